@@ -1,0 +1,15 @@
+# The build-time settings are generated into one header, kestrava_settings.h.
+# kestrava_make_settings(<target> HOST <host> PORT <port>) makes an INTERFACE
+# target that puts such a header on the include path; the program uses the
+# cache variables, tests may make a variant pointing at a loopback server.
+function(kestrava_make_settings target)
+    cmake_parse_arguments(ARG "" "HOST;PORT" "" ${ARGN})
+    set(KESTRAVA_SETTINGS_HOST "${ARG_HOST}")
+    set(KESTRAVA_SETTINGS_PORT "${ARG_PORT}")
+    set(dir ${CMAKE_BINARY_DIR}/generated/${target})
+    configure_file(${PROJECT_SOURCE_DIR}/cmake/kestrava_settings.h.in ${dir}/kestrava_settings.h @ONLY)
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${dir})
+endfunction()
+
+kestrava_make_settings(kestrava_settings HOST "${KESTRAVA_WEB_HOST}" PORT "${KESTRAVA_WEB_PORT}")

@@ -1,0 +1,35 @@
+# GoogleTest: Debian's libgtest-dev natively; for MinGW, Debian's googletest
+# sources compiled with the cross compiler.
+include(GoogleTest)
+if(WIN32)
+    set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+    add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+    if(NOT TARGET GTest::gtest_main)
+        add_library(GTest::gtest ALIAS gtest)
+        add_library(GTest::gtest_main ALIAS gtest_main)
+        add_library(GTest::gmock ALIAS gmock)
+    endif()
+else()
+    find_package(GTest REQUIRED)
+endif()
+
+# kestrava_add_gtest(<name> SOURCES ... LIBS ... [LOCK <resource>] [LABELS ...])
+# Builds a test program and registers its cases with CTest. Windows test
+# programs are listed and run through wine64 (CMAKE_CROSSCOMPILING_EMULATOR).
+# LOCK serialises tests that change the shared registry, service or display.
+function(kestrava_add_gtest name)
+    cmake_parse_arguments(ARG "" "LOCK" "SOURCES;LIBS;LABELS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    kestrava_warnings(${name})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main)
+    set(props LABELS "${ARG_LABELS}")
+    if(ARG_LOCK)
+        list(APPEND props RESOURCE_LOCK ${ARG_LOCK})
+    endif()
+    gtest_discover_tests(${name}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 120
+        PROPERTIES ${props})
+endfunction()

@@ -1,0 +1,52 @@
+// Resource and control identifiers of Kestrava.exe. Shared by the resource
+// script, the program and its tests (which drive controls by these ids).
+#pragma once
+
+// Dialog templates and the string table.
+#define IDD_ABOUTBOX            100
+#define IDS_ABOUTBOX            101
+#define IDD_KESTRAVA_DIALOG     102
+
+// Icons.
+#define IDR_MAINFRAME           128   // application icon group: 128, 72, 64, 48, 32, 24, 16 px
+#define IDI_ACTION_HOVER        135   // action button, hover (26 px)
+#define IDI_ACTION              138   // action button (24 px)
+#define IDI_HELP                147   // help button (24 px)
+#define IDI_HELP_HOVER          148   // help button, hover (24 px)
+#define IDI_STATUS_DISABLED     149   // status "disabled" (28 px)
+#define IDI_STATUS_ENABLED      150   // status "enabled" (28 px)
+#define IDI_STATUS_DISABLED_HOVER 151 // status "disabled", hover (30 px)
+#define IDI_STATUS_ENABLED_HOVER  152 // status "enabled", hover (30 px)
+
+// Bitmaps.
+#define IDB_BANNER              141   // 514 x 103, 32 bpp
+#define IDB_EMBLEM              142   // 64 x 64, 24 bpp
+
+// Main dialog controls (template 102).
+#define IDC_ACTION_BUTTON       1     // IDOK
+#define IDC_HELP_BUTTON         1001
+#define IDC_STATUS_BUTTON       1002
+#define IDC_BANNER              1009
+#define IDC_HELP_LINK           1010
+#define IDC_ABOUT_LINK          1011
+#define IDC_NOTICE_LINK         1012
+#define IDC_UPDATES_LABEL       1018
+#define IDC_APPLY_TO_LABEL      1019
+#define IDC_HELP_TEXT           1020
+#define IDC_DESCRIPTION         1021
+#define IDC_OPTIONS_LABEL       1022
+#define IDC_CLOSE_BUTTON        1024
+#define IDC_ENABLE_RADIO        1025
+#define IDC_DISABLE_RADIO       1026
+#define IDC_NO_RESTART_CHECK    1031
+#define IDC_OPTIONS_COMBO       1032
+
+// About dialog controls (template 100).
+#define IDC_ABOUT_HEADING       1005
+#define IDC_ABOUT_AUTHOR        1013
+#define IDC_ABOUT_WEBLINK       1014
+#define IDC_ABOUT_EMAIL         1015
+#define IDC_ABOUT_RIGHTS        1016
+
+// System menu command of the About item.
+#define ID_SYSMENU_ABOUT        0x0010

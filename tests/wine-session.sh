@@ -1,0 +1,65 @@
+#!/bin/bash
+# Runs a command inside a fresh Wine test environment and tears it down:
+#   tests/wine-session.sh <prefix-dir> <command> [args...]
+# - a new prefix in <prefix-dir> (wineboot -i, then wineserver -w so that it
+#   is settled before anything is listed or run), WINEDEBUG=-all;
+# - the Windows Update service "wuauserv" checked (created when missing);
+# - a private Xvfb display (-displayfd), exported as DISPLAY;
+# - at the end, this prefix's wineserver and this Xvfb stopped by their ids.
+set -euo pipefail
+
+if [ $# -lt 2 ]; then
+    echo "usage: $0 <prefix-dir> <command> [args...]" >&2
+    exit 2
+fi
+prefix=$(realpath -m "$1"); shift
+
+WINE=/usr/lib/wine/wine64
+WINESERVER=/usr/lib/wine/wineserver
+
+xvfb_pid=
+display_file=$(mktemp)
+cleanup() {
+    if [ -d "$prefix" ]; then
+        WINEPREFIX="$prefix" "$WINESERVER" -k 2>/dev/null || true
+    fi
+    if [ -n "$xvfb_pid" ]; then
+        kill "$xvfb_pid" 2>/dev/null || true
+        wait "$xvfb_pid" 2>/dev/null || true
+    fi
+    rm -f "$display_file"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# Private X server; it writes the display number it chose to fd 3.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$display_file" >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 1 100); do
+    [ -s "$display_file" ] && break
+    sleep 0.1
+done
+if [ ! -s "$display_file" ]; then
+    echo "wine-session: Xvfb did not start" >&2
+    exit 1
+fi
+export DISPLAY=":$(head -n1 "$display_file")"
+
+rm -rf "$prefix"
+mkdir -p "$(dirname "$prefix")"
+export WINEPREFIX="$prefix" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export KESTRAVA_WINE_SESSION=1
+"$WINE" wineboot -i >/dev/null 2>&1
+"$WINESERVER" -w
+
+if ! "$WINE" reg query 'HKLM\System\CurrentControlSet\Services\wuauserv' >/dev/null 2>&1; then
+    echo "wine-session: creating the missing wuauserv service" >&2
+    "$WINE" sc create wuauserv binPath= 'C:\windows\system32\svchost.exe -k netsvcs' start= demand >/dev/null 2>&1
+    "$WINESERVER" -w
+fi
+
+set +e
+"$@"
+status=$?
+set -e
+exit $status
