@@ -15,18 +15,22 @@ else()
     find_package(GTest REQUIRED)
 endif()
 
-# kestrava_add_gtest(<name> SOURCES ... LIBS ... [LOCK <resource>] [LABELS ...])
+# kestrava_add_gtest(<name> SOURCES ... LIBS ... [LOCK <resource>...] [LABELS ...])
 # Builds a test program and registers its cases with CTest. Windows test
 # programs are listed and run through wine64 (CMAKE_CROSSCOMPILING_EMULATOR).
 # LOCK serialises tests that change the shared registry, service or display.
 function(kestrava_add_gtest name)
-    cmake_parse_arguments(ARG "" "LOCK" "SOURCES;LIBS;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS;LOCK" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     kestrava_warnings(${name})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main)
-    set(props LABELS "${ARG_LABELS}")
+    set(props "")
+    if(ARG_LABELS)
+        list(APPEND props LABELS "${ARG_LABELS}")
+    endif()
     if(ARG_LOCK)
-        list(APPEND props RESOURCE_LOCK ${ARG_LOCK})
+        list(JOIN ARG_LOCK "\\;" locks)
+        list(APPEND props RESOURCE_LOCK "${locks}")
     endif()
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST

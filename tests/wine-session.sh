@@ -50,6 +50,9 @@ mkdir -p "$(dirname "$prefix")"
 export WINEPREFIX="$prefix" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export KESTRAVA_WINE_SESSION=1
 "$WINE" wineboot -i >/dev/null 2>&1
+# Xvfb has no window manager: let Wine place top-level windows itself rather
+# than wait (seconds per window) for a manager to map and withdraw them.
+"$WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 "$WINESERVER" -w
 
 if ! "$WINE" reg query 'HKLM\System\CurrentControlSet\Services\wuauserv' >/dev/null 2>&1; then

@@ -1,0 +1,75 @@
+// The main dialog: shows whether Automatic Updates are on, offers the
+// opposite action and applies it to the policy and the Windows Update service.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "framework/dialog.h"
+#include "framework/gdi.h"
+#include "framework/standard_controls.h"
+#include "res/resource.h"
+
+namespace kestrava {
+class VersionNoticeChannel;
+}
+
+class CMorvaneDlg : public kestrava::Dialog {
+public:
+    enum { IDD = IDD_KESTRAVA_DIALOG };
+
+    CMorvaneDlg();
+    ~CMorvaneDlg() override;
+
+    // Status and apply sequence.
+    void CheckAutoUpdateStatus();
+    void ShowAutoUpdateStatus(BOOL bAutoUpdateOn);
+    void OnEnableSelected();
+    void OnDisableSelected();
+    void OnActionButton();
+
+    // Policy and service operations; the service ones touch no control.
+    BOOL SetRegistryValue();
+    BOOL CheckService(BOOL& bServiceEnabled);
+    BOOL ManageService(BOOL bEnable);
+    BOOL ControlService();
+
+    // Opens the product help page (the hidden help button).
+    void LaunchInternetExplorer();
+
+protected:
+    void DoDataExchange() override;
+    BOOL OnInitDialog() override;
+    bool OnCommand(UINT id, UINT code, HWND control) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void OnDestroy() override;
+
+private:
+    // Puts the radio buttons on the action opposite to the status.
+    void OfferOppositeOf(BOOL bAutoUpdateOn);
+    void StartVersionCheck();
+    void OnVersionNotice();
+
+    kestrava::Font m_LinkFont;
+    kestrava::Font m_NoticeFont;
+    HICON m_hAppIcon;
+    kestrava::Static m_HelpLink;
+    kestrava::Static m_AboutLink;
+    kestrava::Button m_ActionButton;
+    kestrava::Static m_NoticeLink;
+    kestrava::Button m_CloseButton;
+    kestrava::Button m_EnableRadio;
+    kestrava::Button m_DisableRadio;
+    kestrava::Button m_NoRestartCheck;
+    BOOL m_bInitialized;
+    BOOL m_bResizing;
+    kestrava::Static m_Banner;
+    std::uint32_t m_nBannerWidth;
+    std::uint32_t m_nBannerHeight;
+    kestrava::Button m_HelpButton;
+    kestrava::ComboBox m_OptionsCombo;
+    kestrava::Button m_StatusButton;
+
+    // Hand-over of the version check's notice; revoked when the window goes.
+    std::shared_ptr<kestrava::VersionNoticeChannel> m_VersionNotice;
+};
