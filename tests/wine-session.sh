@@ -61,6 +61,13 @@ if ! "$WINE" reg query 'HKLM\System\CurrentControlSet\Services\wuauserv' >/dev/n
     "$WINESERVER" -w
 fi
 
+# Keep one Windows process alive for the whole session: otherwise Wine stops
+# its system processes after each test program and starts them again for the
+# next, and those inherit CTest's output pipe (seconds lost per test).
+mkfifo "$prefix/keepalive.fifo"
+"$WINE" cmd /c pause <"$prefix/keepalive.fifo" >/dev/null 2>&1 &
+exec 9>"$prefix/keepalive.fifo"
+
 set +e
 "$@"
 status=$?

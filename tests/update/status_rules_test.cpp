@@ -1,0 +1,82 @@
+#include "update/status_rules.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace kestrava {
+namespace {
+
+std::string Describe(StatusRead read) {
+    return read ? (*read ? "true" : "false") : "failed";
+}
+
+TEST(StatusRuleTest, AllSevenRows) {
+    struct Row {
+        StatusRead policyOn;
+        StatusRead serviceEnabled;
+        bool serviceAsked;
+        bool on;
+    };
+    const Row rows[] = {
+        {std::nullopt, std::nullopt, true, true},
+        {std::nullopt, true, true, true},
+        {std::nullopt, false, true, false},
+        {true, std::nullopt, true, true},
+        {true, true, true, true},
+        {true, false, true, false},
+        {false, std::nullopt, false, false},  // service not asked
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE("policy " + Describe(row.policyOn) + ", service " +
+                     Describe(row.serviceEnabled));
+        EXPECT_EQ(NeedsServiceCheck(row.policyOn), row.serviceAsked);
+        EXPECT_EQ(DecideAutoUpdateStatus(row.policyOn, row.serviceEnabled), row.on);
+    }
+}
+
+TEST(StatusRuleTest, PolicyOffWinsWhateverTheServiceSays) {
+    for (const StatusRead service : {StatusRead{}, StatusRead{true}, StatusRead{false}}) {
+        SCOPED_TRACE("service " + Describe(service));
+        EXPECT_FALSE(DecideAutoUpdateStatus(false, service));
+    }
+}
+
+TEST(StatusRuleTest, OnlyTheDisabledStartTypeReadsAsDisabled) {
+    // Boot, system, automatic, on demand, disabled.
+    const bool expected[] = {true, true, true, true, false};
+    for (std::uint32_t startType = 0; startType < 5; ++startType) {
+        SCOPED_TRACE(startType);
+        EXPECT_EQ(IsServiceStartTypeEnabled(startType), expected[startType]);
+    }
+}
+
+TEST(StatusViewTest, IconsAndToolTipForEachStatus) {
+    const StatusView on = GetStatusView(true);
+    EXPECT_EQ(on.nIcon, 150);
+    EXPECT_EQ(on.nHoverIcon, 152);
+    EXPECT_STREQ(on.strToolTip, "Current AutoUpdate Status: ENABLED");
+
+    const StatusView off = GetStatusView(false);
+    EXPECT_EQ(off.nIcon, 149);
+    EXPECT_EQ(off.nHoverIcon, 151);
+    EXPECT_STREQ(off.strToolTip, "Current AutoUpdate Status: DISABLED");
+}
+
+TEST(ActionViewTest, TheOppositeOfTheStatusIsOffered) {
+    // Status on offers "Disable" with the options greyed; off offers "Enable".
+    EXPECT_FALSE(OffersEnable(true));
+    const ActionView disable = GetActionView(OffersEnable(true));
+    EXPECT_STREQ(disable.strCaption, "Disable AutoUpdate");
+    EXPECT_STREQ(disable.strToolTip, "Disable Automatic Updates on your System");
+    EXPECT_FALSE(disable.bOptionsEnabled);
+
+    EXPECT_TRUE(OffersEnable(false));
+    const ActionView enable = GetActionView(OffersEnable(false));
+    EXPECT_STREQ(enable.strCaption, "Enable AutoUpdate");
+    EXPECT_STREQ(enable.strToolTip, "Enable Automatic Updates on your System");
+    EXPECT_TRUE(enable.bOptionsEnabled);
+}
+
+}  // namespace
+}  // namespace kestrava

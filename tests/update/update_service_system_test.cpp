@@ -1,0 +1,101 @@
+// Service control against the real service control manager.
+#include "update/update_service.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "tests/support/system_state.h"
+
+namespace kestrava {
+namespace {
+
+constexpr BOOL kUntouched = 7;
+constexpr DWORD kSettleMs = 10000;
+
+class UpdateServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(test::UpdateServiceExists()); }
+
+    test::UpdateServiceGuard m_serviceGuard;  // start type and running state come back
+};
+
+TEST_F(UpdateServiceTest, EveryStartTypeButDisabledReadsAsEnabled) {
+    // Boot and system start are refused for a service process by the
+    // service manager itself; the rule for those is covered natively.
+    const struct {
+        DWORD startType;
+        BOOL enabled;
+    } cases[] = {{SERVICE_AUTO_START, TRUE}, {SERVICE_DEMAND_START, TRUE}, {SERVICE_DISABLED, FALSE}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.startType);
+        ASSERT_TRUE(test::SetServiceStartType(c.startType));
+        BOOL bEnabled = kUntouched;
+        EXPECT_EQ(CheckService(bEnabled), TRUE);
+        EXPECT_EQ(bEnabled, c.enabled);
+    }
+}
+
+TEST_F(UpdateServiceTest, EnableSetsAutomaticStartAndDisableSetsDisabled) {
+    const struct {
+        DWORD from;
+        BOOL enable;
+        DWORD to;
+    } cases[] = {
+        {SERVICE_DISABLED, TRUE, SERVICE_AUTO_START},
+        {SERVICE_DEMAND_START, TRUE, SERVICE_AUTO_START},  // not back to on-demand
+        {SERVICE_AUTO_START, FALSE, SERVICE_DISABLED},
+        {SERVICE_DEMAND_START, FALSE, SERVICE_DISABLED},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "from " << c.from << ", enable " << c.enable);
+        ASSERT_TRUE(test::SetServiceStartType(c.from));
+        EXPECT_EQ(ManageService(c.enable), TRUE);
+        EXPECT_EQ(test::GetServiceStartType(), c.to);
+    }
+    // Enabling does not start it.
+    EXPECT_EQ(test::GetServiceState(), SERVICE_STOPPED);
+}
+
+TEST_F(UpdateServiceTest, StopRequestStopsARunningService) {
+    ASSERT_TRUE(test::SetServiceStartType(SERVICE_DEMAND_START));
+    ASSERT_TRUE(test::StartUpdateService());
+    EXPECT_EQ(ControlService(), TRUE);
+    EXPECT_TRUE(test::WaitForServiceState(SERVICE_STOPPED, kSettleMs));
+}
+
+TEST_F(UpdateServiceTest, StopRequestToAStoppedServiceStillCountsAsSent) {
+    ASSERT_EQ(test::GetServiceState(), SERVICE_STOPPED);
+    EXPECT_EQ(ControlService(), TRUE);
+    // ...and disabling goes ahead after it.
+    ASSERT_TRUE(test::SetServiceStartType(SERVICE_DEMAND_START));
+    EXPECT_EQ(ManageService(FALSE), TRUE);
+    EXPECT_EQ(test::GetServiceStartType(), SERVICE_DISABLED);
+}
+
+TEST(UpdateServiceMissingTest, AllThreeFailAndNothingChanges) {
+    const std::optional<DWORD> startType = test::GetServiceStartType();
+    ASSERT_TRUE(startType);
+    const std::optional<test::RegistryValue> imagePath = test::ReadRegistryValue(
+        L"SYSTEM\\CurrentControlSet\\Services\\wuauserv", L"ImagePath");
+    {
+        test::ServiceRemovalGuard removal;
+        ASSERT_TRUE(removal.Removed());
+
+        BOOL bEnabled = kUntouched;
+        EXPECT_EQ(CheckService(bEnabled), FALSE);
+        EXPECT_EQ(bEnabled, kUntouched);
+        EXPECT_EQ(ManageService(TRUE), FALSE);
+        EXPECT_EQ(ManageService(FALSE), FALSE);
+        EXPECT_EQ(ControlService(), FALSE);
+        EXPECT_FALSE(test::UpdateServiceExists());
+    }
+    // The guard brought the service back as it was.
+    EXPECT_EQ(test::GetServiceStartType(), startType);
+    EXPECT_EQ(test::ReadRegistryValue(L"SYSTEM\\CurrentControlSet\\Services\\wuauserv",
+                                      L"ImagePath"),
+              imagePath);
+}
+
+}  // namespace
+}  // namespace kestrava

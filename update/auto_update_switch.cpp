@@ -1,0 +1,63 @@
+#include "update/auto_update_switch.h"
+
+#include "common/trace.h"
+#include "update/policy_store.h"
+#include "update/status_rules.h"
+#include "update/update_service.h"
+
+namespace kestrava {
+
+// The portable icon numbers must be the SDK's.
+static_assert(kIconError == MB_ICONERROR && kIconWarning == MB_ICONWARNING &&
+              kIconInformation == MB_ICONINFORMATION);
+
+BOOL ReadAutoUpdateStatus() {
+    BOOL bPolicyOn = TRUE;
+    StatusRead policyRead;
+    if (GetRegistryValue(bPolicyOn)) {
+        policyRead = bPolicyOn != FALSE;
+    }
+
+    StatusRead serviceRead;
+    if (NeedsServiceCheck(policyRead)) {
+        BOOL bServiceEnabled = TRUE;
+        if (CheckService(bServiceEnabled)) {
+            serviceRead = bServiceEnabled != FALSE;
+        }
+    }
+
+    const bool on = DecideAutoUpdateStatus(policyRead, serviceRead);
+    if (!on && policyRead.value_or(true)) {
+        KTRACE("%s - Autoupdate is enabled but Service is disabled ************************ ",
+               "CMorvaneDlg::CheckAutoUpdateStatus");
+    }
+    return on ? TRUE : FALSE;
+}
+
+ApplyOutcome ApplyAutoUpdate(bool enable, const AutoUpdatePolicy& policy) {
+    SystemRegistryWriter writer;
+    return ApplyAutoUpdate(enable, policy, writer);
+}
+
+ApplyOutcome ApplyAutoUpdate(bool enable, const AutoUpdatePolicy& policy, RegistryWriter& writer) {
+    const bool policyWritten = WriteAutoUpdatePolicy(policy, writer) != FALSE;
+    bool serviceSwitched = false;
+    if (policyWritten) {
+        for (const ServiceStep step : GetServiceSteps(enable)) {
+            switch (step) {
+            case ServiceStep::SendStopRequest:
+                ControlService();
+                break;
+            case ServiceStep::SetStartAutomatic:
+                serviceSwitched = ManageService(TRUE) != FALSE;
+                break;
+            case ServiceStep::SetStartDisabled:
+                serviceSwitched = ManageService(FALSE) != FALSE;
+                break;
+            }
+        }
+    }
+    return DecideApplyOutcome(enable, policyWritten, serviceSwitched);
+}
+
+}  // namespace kestrava

@@ -1,0 +1,24 @@
+// The status check and the system half of the apply sequence, carried out
+// against the registry and the service control manager. The dialog shows
+// what they return (message box, status button, radio buttons).
+#pragma once
+
+#include <windows.h>
+
+#include "update/apply_sequence.h"
+#include "update/auto_update_policy.h"
+#include "update/registry_writer.h"
+
+namespace kestrava {
+
+// Nonzero when automatic updates are on: the policy read, then the service
+// read only when the policy does not already say off; failed reads count
+// as on.
+BOOL ReadAutoUpdateStatus();
+
+// Writes the policy and, only when that succeeded, runs the service steps
+// for the action. Returns the message to show and what follows it.
+ApplyOutcome ApplyAutoUpdate(bool enable, const AutoUpdatePolicy& policy);
+ApplyOutcome ApplyAutoUpdate(bool enable, const AutoUpdatePolicy& policy, RegistryWriter& writer);
+
+}  // namespace kestrava

@@ -1,0 +1,210 @@
+#include "update/policy_store.h"
+
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "common/trace.h"
+#include "update/registry_key.h"
+
+namespace kestrava {
+
+// The portable masks must be the SDK's.
+static_assert(kKeyRead == KEY_READ && kKeyAllAccess == KEY_ALL_ACCESS &&
+              kKeyWow64_64Key == KEY_WOW64_64KEY);
+
+namespace {
+
+constexpr char kSetRegistryValue[] = "CMorvaneDlg::SetRegistryValue";
+
+using IsWow64ProcessProc = BOOL(WINAPI*)(HANDLE, PBOOL);
+
+// Looked up afresh on every call; kept process-wide.
+IsWow64ProcessProc g_pfnIsWow64Process = nullptr;
+
+unsigned ErrorCode(LSTATUS status) {
+    return static_cast<unsigned>(status);
+}
+
+std::wstring Widen(const char* ascii) {
+    return std::wstring(ascii, ascii + std::strlen(ascii));
+}
+
+// A policy value as it stood before the write.
+struct SavedValue {
+    bool bPresent = false;
+    DWORD dwType = REG_NONE;
+    std::vector<BYTE> data;
+};
+
+// The wide calls return string data unconverted, so it goes back exactly.
+LSTATUS SaveValue(HKEY key, const char* valueName, SavedValue& saved) {
+    const std::wstring name = Widen(valueName);
+    for (;;) {
+        DWORD dwType = REG_NONE;
+        DWORD dwSize = 0;
+        LSTATUS status = RegQueryValueExW(key, name.c_str(), nullptr, &dwType, nullptr, &dwSize);
+        if (status == ERROR_FILE_NOT_FOUND) {
+            saved = SavedValue{};
+            return ERROR_SUCCESS;
+        }
+        if (status != ERROR_SUCCESS) {
+            return status;
+        }
+        std::vector<BYTE> data(dwSize + 1);  // never empty, so never a null buffer
+        status = RegQueryValueExW(key, name.c_str(), nullptr, &dwType, data.data(), &dwSize);
+        if (status == ERROR_MORE_DATA) {
+            continue;  // grew in between; ask again
+        }
+        if (status != ERROR_SUCCESS) {
+            return status;
+        }
+        data.resize(dwSize);
+        saved.bPresent = true;
+        saved.dwType = dwType;
+        saved.data = std::move(data);
+        return ERROR_SUCCESS;
+    }
+}
+
+LSTATUS RestoreValue(HKEY key, const char* valueName, const SavedValue& saved) {
+    const std::wstring name = Widen(valueName);
+    if (!saved.bPresent) {
+        return RegDeleteValueW(key, name.c_str());
+    }
+    static const BYTE kNoData = 0;
+    return RegSetValueExW(key, name.c_str(), 0, saved.dwType,
+                          saved.data.empty() ? &kNoData : saved.data.data(),
+                          static_cast<DWORD>(saved.data.size()));
+}
+
+// Puts back the values written before a failed write. A key that the
+// failed write created goes again as well.
+void UndoPolicyWrite(RegistryKey& key, bool bCreatedKey, REGSAM view,
+                     const std::array<SavedValue, 3>& saved, std::size_t writtenCount) {
+    bool bRestored = true;
+    for (std::size_t i = 0; i < writtenCount; ++i) {
+        const LSTATUS status = RestoreValue(key.Get(), kPolicyValueNames[i], saved[i]);
+        if (status != ERROR_SUCCESS) {
+            bRestored = false;
+            KTRACE("%s - Failed to restore the value of %s - Error: 0x%.8x", kSetRegistryValue,
+                   kPolicyValueNames[i], ErrorCode(status));
+        }
+    }
+    if (bCreatedKey) {
+        key.Reset();
+        const LSTATUS status = RegDeleteKeyExA(HKEY_LOCAL_MACHINE, kPolicyKeyPath, view, 0);
+        if (status != ERROR_SUCCESS) {
+            bRestored = false;
+            KTRACE("%s - Failed to delete the registry key it created - Error: 0x%.8x",
+                   kSetRegistryValue, ErrorCode(status));
+        }
+    }
+    if (bRestored) {
+        KTRACE("%s - Restored the registry values written before the failure", kSetRegistryValue);
+    }
+}
+
+}  // namespace
+
+BOOL Check64bitSystem() {
+    const HMODULE hKernel = GetModuleHandleA("kernel32.dll");
+    // Through void(*)(): the one function pointer type any other converts to
+    // without a cast-function-type warning.
+    g_pfnIsWow64Process = hKernel == nullptr
+        ? nullptr
+        : reinterpret_cast<IsWow64ProcessProc>(
+              reinterpret_cast<void (*)()>(GetProcAddress(hKernel, "IsWow64Process")));
+    if (g_pfnIsWow64Process == nullptr) {
+        return FALSE;
+    }
+    BOOL b64bitsystem = FALSE;
+    g_pfnIsWow64Process(GetCurrentProcess(), &b64bitsystem);
+    KTRACE("%s - **** Value of b64bitsystem = %d", "Check64bitSystem", b64bitsystem);
+    return b64bitsystem;
+}
+
+BOOL GetRegistryValue(BOOL& bAutoUpdateOn) {
+    constexpr char kName[] = "GetRegistryValue";
+    KTRACE("%s - Entered", kName);
+
+    RegistryKey key;
+    LSTATUS status = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kPolicyKeyPath, 0,
+                                   PolicyReadAccess(Check64bitSystem() != FALSE), key.Receive());
+    if (status != ERROR_SUCCESS) {
+        KTRACE("%s - Failed to open the registry key - Error: 0x%.8x", kName, ErrorCode(status));
+        return FALSE;
+    }
+
+    // Whatever the type, up to 4 bytes are taken as a little-endian number;
+    // bytes not stored stay 0. A longer value fails with ERROR_MORE_DATA.
+    DWORD dwType = REG_NONE;
+    DWORD dwValue = 0;
+    DWORD dwSize = sizeof dwValue;
+    status = RegQueryValueExA(key.Get(), kNoAutoUpdateValue, nullptr, &dwType,
+                              reinterpret_cast<BYTE*>(&dwValue), &dwSize);
+    if (status != ERROR_SUCCESS) {
+        KTRACE("%s - Failed to get the value of NoAutoUpdate - Error: 0x%.8x", kName,
+               ErrorCode(status));
+        return FALSE;
+    }
+    KTRACE("%s - Successfully got the registry value of NoAutoUpdate - 0x%.8x", kName,
+           static_cast<unsigned>(dwValue));
+    key.Reset();
+
+    bAutoUpdateOn = dwValue == 0 ? TRUE : FALSE;
+    return TRUE;
+}
+
+BOOL WriteAutoUpdatePolicy(const AutoUpdatePolicy& policy) {
+    SystemRegistryWriter writer;
+    return WriteAutoUpdatePolicy(policy, writer);
+}
+
+BOOL WriteAutoUpdatePolicy(const AutoUpdatePolicy& policy, RegistryWriter& writer) {
+    // The "Enabling/Disabling" and value traces belong to the caller that
+    // gathers the choices; this half starts at the open.
+    const REGSAM access = PolicyWriteAccess(Check64bitSystem() != FALSE);
+    char szClass[] = "";
+    RegistryKey key;
+    DWORD dwDisposition = 0;
+    LSTATUS status = RegCreateKeyExA(HKEY_LOCAL_MACHINE, kPolicyKeyPath, 0, szClass,
+                                     REG_OPTION_NON_VOLATILE, access, nullptr, key.Receive(),
+                                     &dwDisposition);
+    if (status != ERROR_SUCCESS) {
+        KTRACE("%s - Failed to create/open the registry key - Error: 0x%.8x", kSetRegistryValue,
+               ErrorCode(status));
+        return FALSE;
+    }
+    const bool bCreatedKey = dwDisposition == REG_CREATED_NEW_KEY;
+
+    // What a failed write has to put back. Without it no rollback would be
+    // possible, so nothing is written when it cannot be read.
+    std::array<SavedValue, 3> saved;
+    if (!bCreatedKey) {
+        for (std::size_t i = 0; i < saved.size(); ++i) {
+            status = SaveValue(key.Get(), kPolicyValueNames[i], saved[i]);
+            if (status != ERROR_SUCCESS) {
+                KTRACE("%s - Failed to read the value of %s before writing it - Error: 0x%.8x",
+                       kSetRegistryValue, kPolicyValueNames[i], ErrorCode(status));
+                return FALSE;
+            }
+        }
+    }
+
+    const std::array<std::uint32_t, 3> values = PolicyValuesInWriteOrder(policy);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        status = writer.SetDword(key.Get(), kPolicyValueNames[i], values[i]);
+        if (status != ERROR_SUCCESS) {
+            KTRACE("%s - Failed to set the value of %s - Error: 0x%.8x", kSetRegistryValue,
+                   kPolicyValueNames[i], ErrorCode(status));
+            UndoPolicyWrite(key, bCreatedKey, access & KEY_WOW64_64KEY, saved, i);
+            return FALSE;
+        }
+    }
+    KTRACE("%s - Successfully set all the registry values", kSetRegistryValue);
+    return TRUE;
+}
+
+}  // namespace kestrava
