@@ -1,0 +1,48 @@
+#include "versioncheck/version_notice.h"
+
+#include <utility>
+
+#include "res/resource.h"
+
+namespace kestrava {
+
+void VersionNoticeChannel::Open(HWND window, UINT message) {
+    const std::lock_guard<std::mutex> lock(m_Mutex);
+    m_hWindow = window;
+    m_Message = message;
+}
+
+void VersionNoticeChannel::Revoke() {
+    const std::lock_guard<std::mutex> lock(m_Mutex);
+    m_hWindow = nullptr;
+    m_Notice.clear();
+}
+
+std::string VersionNoticeChannel::TakeNotice() {
+    const std::lock_guard<std::mutex> lock(m_Mutex);
+    return std::exchange(m_Notice, std::string());
+}
+
+bool VersionNoticeChannel::Deliver(std::string notice) {
+    // The message is posted under the lock on purpose: PostMessage never waits
+    // for the receiving thread, so Revoke cannot deadlock on it, and Revoke
+    // becomes a hard barrier. Without it the window could be revoked and
+    // destroyed, and its handle reused by another window, between the check
+    // and the post.
+    const std::lock_guard<std::mutex> lock(m_Mutex);
+    if (m_hWindow == nullptr) {
+        return false;
+    }
+    m_Notice = std::move(notice);
+    return PostMessageA(m_hWindow, m_Message, 0, 0) != FALSE;
+}
+
+bool ShowVersionNotice(HWND dialog, VersionNoticeChannel& channel) {
+    const std::string notice = channel.TakeNotice();
+    if (notice.empty()) {
+        return false;
+    }
+    return SetDlgItemTextA(dialog, IDC_NOTICE_LINK, notice.c_str()) != FALSE;
+}
+
+}  // namespace kestrava

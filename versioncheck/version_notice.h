@@ -1,0 +1,55 @@
+// Handing the new-version notice from the version-check worker to the main
+// dialog without the worker ever touching the dialog.
+//
+// The dialog and the worker share one VersionNoticeChannel through
+// std::shared_ptr, so it lives as long as either of them needs it:
+//   OnInitDialog:       channel->Open(hDlg, WM_VERSION_NOTICE);
+//                       StartVersionCheck(channel);
+//   WM_VERSION_NOTICE:  ShowVersionNotice(hDlg, *channel);
+//   WM_DESTROY:         channel->Revoke();
+// Once Revoke has returned, the worker posts nothing more, so a check that
+// ends after the dialog has closed changes nothing.
+#pragma once
+
+#include <windows.h>
+
+#include <mutex>
+#include <string>
+
+namespace kestrava {
+
+// Posted to the dialog when a notice waits in its channel; no parameters.
+inline constexpr UINT WM_VERSION_NOTICE = WM_APP + 1;
+
+class VersionNoticeChannel {
+public:
+    VersionNoticeChannel() = default;
+    VersionNoticeChannel(const VersionNoticeChannel&) = delete;
+    VersionNoticeChannel& operator=(const VersionNoticeChannel&) = delete;
+
+    // User-interface thread: notices go to this window as this message.
+    void Open(HWND window, UINT message = WM_VERSION_NOTICE);
+    // User-interface thread, while the window still exists (WM_DESTROY):
+    // after this returns no message is posted and a pending notice is gone.
+    void Revoke();
+    // User-interface thread, on the message: the notice, or "" when there is
+    // none (taken already, or revoked).
+    std::string TakeNotice();
+
+    // Worker thread: leaves the notice and posts the message, if the channel
+    // is open. Returns whether the message was posted.
+    bool Deliver(std::string notice);
+
+private:
+    std::mutex m_Mutex;
+    HWND m_hWindow = nullptr;
+    UINT m_Message = 0;
+    std::string m_Notice;
+};
+
+// The dialog's handler of the message: takes the notice and, if there is one,
+// makes it the text of the notice link (IDC_NOTICE_LINK). Returns whether a
+// text was set.
+bool ShowVersionNotice(HWND dialog, VersionNoticeChannel& channel);
+
+}  // namespace kestrava
