@@ -13,10 +13,9 @@ namespace {
 
 constexpr char kDialogClass[] = "#32770";
 
-HWND FindMainDialog(DWORD processId) {
+HWND FindMainDialog(DWORD processId, const char* caption) {
     for (HWND window : TopLevelWindowsOf(processId)) {
-        if (::IsWindowVisible(window) && ClassNameOf(window) == kDialogClass &&
-            WindowText(window) == KESTRAVA_DIALOG_CAPTION) {
+        if (::IsWindowVisible(window) && ClassNameOf(window) == kDialogClass && WindowText(window) == caption) {
             return window;
         }
     }
@@ -28,6 +27,10 @@ bool IsSameOrChild(HWND window, HWND control) {
 }
 
 }  // namespace
+
+ProgramUnderTest DefaultProgram() {
+    return {L"Kestrava.exe", KESTRAVA_DIALOG_CAPTION};
+}
 
 bool DialogState::operator==(const DialogState& other) const {
     return enableChecked == other.enableChecked && disableChecked == other.disableChecked &&
@@ -48,7 +51,7 @@ KestravaApp::~KestravaApp() {
     Kill();
 }
 
-std::wstring KestravaApp::ProgramPath() {
+std::wstring KestravaApp::ProgramPath() const {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
         const DWORD length = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
@@ -59,7 +62,7 @@ std::wstring KestravaApp::ProgramPath() {
         path.resize(path.size() * 2);
     }
     path.erase(path.find_last_of(L"\\/") + 1);
-    return path + L"Kestrava.exe";
+    return path + m_program.fileName;
 }
 
 ::testing::AssertionResult KestravaApp::Start() {
@@ -79,10 +82,10 @@ std::wstring KestravaApp::ProgramPath() {
     m_processId = created.dwProcessId;
 
     ::WaitForInputIdle(m_process.get(), static_cast<DWORD>(kUiWait.count()));
-    WaitUntil([&] { return (m_dialog = FindMainDialog(m_processId)) != nullptr || !IsRunning(); });
+    WaitUntil([&] { return (m_dialog = FindMainDialog(m_processId, m_program.caption)) != nullptr || !IsRunning(); });
     if (m_dialog == nullptr) {
         auto failure = ::testing::AssertionFailure()
-                       << "no visible \"" << KESTRAVA_DIALOG_CAPTION << "\" dialog appeared";
+                       << "no visible \"" << m_program.caption << "\" dialog appeared";
         DWORD exitCode = 0;
         if (!IsRunning() && ::GetExitCodeProcess(m_process.get(), &exitCode)) {
             failure << "; the program ended with exit code " << exitCode;

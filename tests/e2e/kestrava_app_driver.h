@@ -31,15 +31,23 @@ struct DialogState {
 };
 std::ostream& operator<<(std::ostream& out, const DialogState& state);
 
+// Which build of the program to start: its file beside this test program and
+// the caption of its main dialog.
+struct ProgramUnderTest {
+    const wchar_t* fileName;
+    const char* caption;
+};
+ProgramUnderTest DefaultProgram();
+
 class KestravaApp {
 public:
-    KestravaApp() = default;
+    explicit KestravaApp(ProgramUnderTest program = DefaultProgram()) : m_program(program) {}
     ~KestravaApp();
     KestravaApp(const KestravaApp&) = delete;
     KestravaApp& operator=(const KestravaApp&) = delete;
 
-    // Kestrava.exe beside this test program (the build copies it there).
-    static std::wstring ProgramPath();
+    // The program's file beside this test program (the build copies it there).
+    std::wstring ProgramPath() const;
 
     // Starts the program and waits until its main dialog is shown.
     ::testing::AssertionResult Start();
@@ -81,6 +89,7 @@ public:
 private:
     void Kill();
 
+    ProgramUnderTest m_program;
     OwnedHandle m_process;
     DWORD m_processId = 0;
     HWND m_dialog = nullptr;

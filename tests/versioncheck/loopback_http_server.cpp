@@ -32,6 +32,7 @@ void EnsureWinsock() {
     static WinsockSession session;
 }
 
+// Binds to the given port, or to a free one when port is 0; reports the port.
 SOCKET BindLoopback(unsigned short& port) {
     EnsureWinsock();
     SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
@@ -41,7 +42,7 @@ SOCKET BindLoopback(unsigned short& port) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
+    address.sin_port = htons(port);
     int length = sizeof address;
     if (bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
@@ -121,7 +122,8 @@ HttpReply ChunkedReply(const std::string& body, std::size_t chunkSize) {
     return reply;
 }
 
-LoopbackHttpServer::LoopbackHttpServer(HttpReply reply) : m_Reply(std::move(reply)) {
+LoopbackHttpServer::LoopbackHttpServer(HttpReply reply, unsigned short port)
+    : m_Reply(std::move(reply)), m_Port(port) {
     m_Listener = BindLoopback(m_Port);
     if (listen(m_Listener, SOMAXCONN) != 0) {
         closesocket(m_Listener);

@@ -35,7 +35,8 @@ HttpReply ChunkedReply(const std::string& body, std::size_t chunkSize);
 
 class LoopbackHttpServer {
 public:
-    explicit LoopbackHttpServer(HttpReply reply);
+    // port 0 takes a free port; a program built for a fixed port gets that one.
+    explicit LoopbackHttpServer(HttpReply reply, unsigned short port = 0);
     ~LoopbackHttpServer();
     LoopbackHttpServer(const LoopbackHttpServer&) = delete;
     LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
