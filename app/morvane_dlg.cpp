@@ -6,10 +6,10 @@
 #include "framework/application.h"
 #include "kestrava_settings.h"
 #include "update/apply_sequence.h"
+#include "update/auto_update_switch.h"
 #include "update/auto_update_policy.h"
 #include "update/policy_store.h"
 #include "update/status_rules.h"
-#include "update/update_service.h"
 #include "versioncheck/version_checker.h"
 #include "versioncheck/version_notice.h"
 
@@ -31,7 +31,13 @@ CMorvaneDlg::CMorvaneDlg()
       m_nBannerWidth(0),
       m_nBannerHeight(0) {}
 
-CMorvaneDlg::~CMorvaneDlg() = default;
+CMorvaneDlg::~CMorvaneDlg() {
+    // Normally done when the window goes; never leave the channel open to a
+    // window that no longer exists.
+    if (m_VersionNotice) {
+        m_VersionNotice->Revoke();
+    }
+}
 
 void CMorvaneDlg::DoDataExchange() {
     BindControl(IDC_HELP_LINK, m_HelpLink);
@@ -112,26 +118,11 @@ void CMorvaneDlg::OnDestroy() {
 // --- Status -----------------------------------------------------------------
 
 void CMorvaneDlg::CheckAutoUpdateStatus() {
-    // A read that fails leaves its flag at "on".
-    BOOL bAutoUpdateOn = TRUE;
-    kestrava::StatusRead policyRead;
-    if (kestrava::GetRegistryValue(bAutoUpdateOn)) {
-        policyRead = bAutoUpdateOn != FALSE;
-    }
-    kestrava::StatusRead serviceRead;
-    if (kestrava::NeedsServiceCheck(policyRead)) {
-        BOOL bServiceEnabled = TRUE;
-        if (CheckService(bServiceEnabled)) {
-            serviceRead = bServiceEnabled != FALSE;
-            if (!bServiceEnabled) {
-                KTRACE("%s - Autoupdate is enabled but Service is disabled ************************ ",
-                       "CMorvaneDlg::CheckAutoUpdateStatus");
-            }
-        }
-    }
-    const bool on = kestrava::DecideAutoUpdateStatus(policyRead, serviceRead);
-    ShowAutoUpdateStatus(on ? TRUE : FALSE);
-    OfferOppositeOf(on ? TRUE : FALSE);
+    // The policy first, the service only when the policy does not already
+    // say off; a read that fails counts as on.
+    const BOOL bAutoUpdateOn = kestrava::ReadAutoUpdateStatus();
+    ShowAutoUpdateStatus(bAutoUpdateOn);
+    OfferOppositeOf(bAutoUpdateOn);
 }
 
 void CMorvaneDlg::ShowAutoUpdateStatus(BOOL bAutoUpdateOn) {
@@ -186,40 +177,14 @@ BOOL CMorvaneDlg::SetRegistryValue() {
     return kestrava::WriteAutoUpdatePolicy(policy);
 }
 
-BOOL CMorvaneDlg::CheckService(BOOL& bServiceEnabled) {
-    return kestrava::CheckService(bServiceEnabled);
-}
-
-BOOL CMorvaneDlg::ManageService(BOOL bEnable) {
-    return kestrava::ManageService(bEnable);
-}
-
-BOOL CMorvaneDlg::ControlService() {
-    return kestrava::ControlService();
-}
-
 void CMorvaneDlg::OnActionButton() {
     // The choice is the one shown when the button was pressed; nothing can
     // change it before the sequence ends.
     const bool enable = m_EnableRadio.GetCheck() != 0;
 
+    // The service is touched only once the policy is written.
     const bool policyWritten = SetRegistryValue() != FALSE;
-    bool serviceSwitched = false;
-    if (policyWritten) {
-        for (const kestrava::ServiceStep step : kestrava::GetServiceSteps(enable)) {
-            switch (step) {
-            case kestrava::ServiceStep::SendStopRequest:
-                ControlService();  // a service that is not running refuses; that is fine
-                break;
-            case kestrava::ServiceStep::SetStartAutomatic:
-                serviceSwitched = ManageService(TRUE) != FALSE;
-                break;
-            case kestrava::ServiceStep::SetStartDisabled:
-                serviceSwitched = ManageService(FALSE) != FALSE;
-                break;
-            }
-        }
-    }
+    const bool serviceSwitched = policyWritten && kestrava::SwitchUpdateService(enable);
 
     const kestrava::ApplyOutcome outcome = kestrava::DecideApplyOutcome(enable, policyWritten, serviceSwitched);
     ::MessageBoxA(m_hWnd, outcome.strMessage, kestrava::kMessageCaption, MB_OK | outcome.nIcon);

@@ -9,6 +9,7 @@
 #include "framework/gdi.h"
 #include "framework/standard_controls.h"
 #include "res/resource.h"
+#include "shade/palette_bitmap.h"
 
 namespace kestrava {
 class VersionNoticeChannel;
@@ -28,11 +29,8 @@ public:
     void OnDisableSelected();
     void OnActionButton();
 
-    // Policy and service operations; the service ones touch no control.
+    // Writes the policy from the choices shown in the window.
     BOOL SetRegistryValue();
-    BOOL CheckService(BOOL& bServiceEnabled);
-    BOOL ManageService(BOOL bEnable);
-    BOOL ControlService();
 
     // Opens the product help page (the hidden help button).
     void LaunchInternetExplorer();
@@ -55,6 +53,7 @@ private:
     HICON m_hAppIcon;
     kestrava::Static m_HelpLink;
     kestrava::Static m_AboutLink;
+    CPaletteBitmap m_Background;
     kestrava::Button m_ActionButton;
     kestrava::Static m_NoticeLink;
     kestrava::Button m_CloseButton;

@@ -22,7 +22,10 @@ INT_PTR CALLBACK Dialog::StaticDialogProc(HWND hwnd, UINT message, WPARAM /*wPar
     }
     auto* dialog = reinterpret_cast<Dialog*>(lParam);
     if (dialog == nullptr || !dialog->SubclassWindow(hwnd)) {
-        return TRUE;
+        // A dialog without its object could never be closed: refuse it, and
+        // DoModal reports the failure.
+        ::DestroyWindow(hwnd);
+        return FALSE;
     }
     return dialog->OnInitDialog();
 }
@@ -82,10 +85,11 @@ INT_PTR Dialog::DoModal() {
     if (::IsWindow(hwnd)) {
         ::SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
                        SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
-        UnsubclassWindow();
+        // Destroyed while still bound, so that OnDestroy runs; WM_NCDESTROY
+        // ends the binding.
         ::DestroyWindow(hwnd);
     }
-    m_hWnd = nullptr;
+    UnsubclassWindow();
     if (quit) {
         ::PostQuitMessage(quitCode);
     }

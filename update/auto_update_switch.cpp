@@ -39,24 +39,27 @@ ApplyOutcome ApplyAutoUpdate(bool enable, const AutoUpdatePolicy& policy) {
     return ApplyAutoUpdate(enable, policy, writer);
 }
 
-ApplyOutcome ApplyAutoUpdate(bool enable, const AutoUpdatePolicy& policy, RegistryWriter& writer) {
-    const bool policyWritten = WriteAutoUpdatePolicy(policy, writer) != FALSE;
+bool SwitchUpdateService(bool enable) {
     bool serviceSwitched = false;
-    if (policyWritten) {
-        for (const ServiceStep step : GetServiceSteps(enable)) {
-            switch (step) {
-            case ServiceStep::SendStopRequest:
-                ControlService();
-                break;
-            case ServiceStep::SetStartAutomatic:
-                serviceSwitched = ManageService(TRUE) != FALSE;
-                break;
-            case ServiceStep::SetStartDisabled:
-                serviceSwitched = ManageService(FALSE) != FALSE;
-                break;
-            }
+    for (const ServiceStep step : GetServiceSteps(enable)) {
+        switch (step) {
+        case ServiceStep::SendStopRequest:
+            ControlService();  // a service that is not running refuses; that is no failure
+            break;
+        case ServiceStep::SetStartAutomatic:
+            serviceSwitched = ManageService(TRUE) != FALSE;
+            break;
+        case ServiceStep::SetStartDisabled:
+            serviceSwitched = ManageService(FALSE) != FALSE;
+            break;
         }
     }
+    return serviceSwitched;
+}
+
+ApplyOutcome ApplyAutoUpdate(bool enable, const AutoUpdatePolicy& policy, RegistryWriter& writer) {
+    const bool policyWritten = WriteAutoUpdatePolicy(policy, writer) != FALSE;
+    const bool serviceSwitched = policyWritten && SwitchUpdateService(enable);
     return DecideApplyOutcome(enable, policyWritten, serviceSwitched);
 }
 

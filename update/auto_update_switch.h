@@ -16,6 +16,10 @@ namespace kestrava {
 // as on.
 BOOL ReadAutoUpdateStatus();
 
+// Runs the service steps of the action (stop request, then disable; or set
+// automatic start). Returns whether the start type was changed.
+bool SwitchUpdateService(bool enable);
+
 // Writes the policy and, only when that succeeded, runs the service steps
 // for the action. Returns the message to show and what follows it.
 ApplyOutcome ApplyAutoUpdate(bool enable, const AutoUpdatePolicy& policy);

@@ -79,9 +79,30 @@ LSTATUS RestoreValue(HKEY key, const char* valueName, const SavedValue& saved) {
                           static_cast<DWORD>(saved.data.size()));
 }
 
-// Puts back the values written before a failed write. A key that the
-// failed write created goes again as well.
-void UndoPolicyWrite(RegistryKey& key, bool bCreatedKey, REGSAM view,
+// The policy key and those of its parents that do not exist yet, deepest
+// first: what RegCreateKeyEx will create.
+std::vector<std::string> MissingPolicyKeys(REGSAM view) {
+    std::vector<std::string> missing;
+    std::string path = kPolicyKeyPath;
+    for (;;) {
+        RegistryKey probe;
+        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ | view, probe.Receive()) ==
+            ERROR_SUCCESS) {
+            break;
+        }
+        missing.push_back(path);
+        const std::size_t separator = path.rfind('\\');
+        if (separator == std::string::npos) {
+            break;
+        }
+        path.resize(separator);
+    }
+    return missing;
+}
+
+// Puts back the values written before a failed write. Keys that the failed
+// write created go again as well, deepest first.
+void UndoPolicyWrite(RegistryKey& key, const std::vector<std::string>& createdKeys, REGSAM view,
                      const std::array<SavedValue, 3>& saved, std::size_t writtenCount) {
     bool bRestored = true;
     for (std::size_t i = 0; i < writtenCount; ++i) {
@@ -92,13 +113,14 @@ void UndoPolicyWrite(RegistryKey& key, bool bCreatedKey, REGSAM view,
                    kPolicyValueNames[i], ErrorCode(status));
         }
     }
-    if (bCreatedKey) {
-        key.Reset();
-        const LSTATUS status = RegDeleteKeyExA(HKEY_LOCAL_MACHINE, kPolicyKeyPath, view, 0);
+    key.Reset();
+    for (const std::string& created : createdKeys) {
+        const LSTATUS status = RegDeleteKeyExA(HKEY_LOCAL_MACHINE, created.c_str(), view, 0);
         if (status != ERROR_SUCCESS) {
             bRestored = false;
             KTRACE("%s - Failed to delete the registry key it created - Error: 0x%.8x",
                    kSetRegistryValue, ErrorCode(status));
+            break;
         }
     }
     if (bRestored) {
@@ -166,6 +188,8 @@ BOOL WriteAutoUpdatePolicy(const AutoUpdatePolicy& policy, RegistryWriter& write
     // The "Enabling/Disabling" and value traces belong to the caller that
     // gathers the choices; this half starts at the open.
     const REGSAM access = PolicyWriteAccess(Check64bitSystem() != FALSE);
+    const REGSAM view = access & KEY_WOW64_64KEY;
+    const std::vector<std::string> missingKeys = MissingPolicyKeys(view);
     char szClass[] = "";
     RegistryKey key;
     DWORD dwDisposition = 0;
@@ -199,7 +223,7 @@ BOOL WriteAutoUpdatePolicy(const AutoUpdatePolicy& policy, RegistryWriter& write
         if (status != ERROR_SUCCESS) {
             KTRACE("%s - Failed to set the value of %s - Error: 0x%.8x", kSetRegistryValue,
                    kPolicyValueNames[i], ErrorCode(status));
-            UndoPolicyWrite(key, bCreatedKey, access & KEY_WOW64_64KEY, saved, i);
+            UndoPolicyWrite(key, bCreatedKey ? missingKeys : std::vector<std::string>{}, view, saved, i);
             return FALSE;
         }
     }

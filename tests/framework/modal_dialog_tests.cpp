@@ -25,6 +25,9 @@ public:
     int preTranslatedKeys = 0;
     int okCalls = 0;
     HWND owner = nullptr;
+    int destroyCalls = 0;
+    bool boundAtDestroy = false;
+    bool unboundAfterNcDestroy = false;
 
 protected:
     void DoDataExchange() override {
@@ -56,6 +59,12 @@ protected:
         ++okCalls;
         kestrava::Dialog::OnOK();
     }
+    void OnDestroy() override {
+        ++destroyCalls;
+        boundAtDestroy = m_hWnd != nullptr && ::IsWindow(m_hWnd);
+        kestrava::Dialog::OnDestroy();
+    }
+    void PostNcDestroy() override { unboundAfterNcDestroy = m_hWnd == nullptr; }
 
 private:
     UINT m_key;
@@ -97,6 +106,10 @@ TEST_P(ModalDialogKeys, TheDialogManagerTurnsTheKeyIntoItsButton) {
     EXPECT_TRUE(dialog.ownerDisabledWhileOpen);
     EXPECT_GE(dialog.preTranslatedKeys, 1);
     EXPECT_EQ(dialog.okCalls, c.expectedOkCalls);
+    // The dialog's own clean-up ran while its window still existed.
+    EXPECT_EQ(dialog.destroyCalls, 1);
+    EXPECT_TRUE(dialog.boundAtDestroy);
+    EXPECT_TRUE(dialog.unboundAfterNcDestroy);
     // The owner is usable again and the dialog window is gone.
     EXPECT_TRUE(::IsWindowEnabled(owner.get()));
     EXPECT_EQ(dialog.GetSafeHwnd(), nullptr);

@@ -161,14 +161,28 @@ TEST_F(PolicyStoreTest, AFailedWritePutsBackWhatWasThere) {
     }
 }
 
-TEST_F(PolicyStoreTest, AFailedWriteRemovesTheKeyItCreated) {
+TEST_F(PolicyStoreTest, AFailedWriteRemovesTheKeysItCreated) {
+    // The parent of the policy key, which the write creates along with it on
+    // a machine that has no Windows Update policy at all.
+    const std::string parent = std::string(kPolicyKeyPath).substr(0, std::string(kPolicyKeyPath).rfind('\\'));
+    const auto parentExists = [&] {
+        HKEY key = nullptr;
+        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, parent.c_str(), 0, KEY_READ | KEY_WOW64_64KEY, &key) != ERROR_SUCCESS) {
+            return false;
+        }
+        RegCloseKey(key);
+        return true;
+    };
     for (const std::string& refused : kWriteOrder) {
         SCOPED_TRACE("refused: " + refused);
         ASSERT_TRUE(test::DeletePolicyKey());
+        RegDeleteKeyExA(HKEY_LOCAL_MACHINE, parent.c_str(), KEY_WOW64_64KEY, 0);
+        ASSERT_FALSE(parentExists());
 
         RecordingWriter writer(refused);
         EXPECT_EQ(WriteAutoUpdatePolicy(MakeAutoUpdatePolicy(false, 0, true), writer), FALSE);
         EXPECT_FALSE(test::PolicyKeyExists());
+        EXPECT_FALSE(parentExists());
     }
 }
 
