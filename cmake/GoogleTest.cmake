@@ -15,12 +15,13 @@ else()
     find_package(GTest REQUIRED)
 endif()
 
-# kestrava_add_gtest(<name> SOURCES ... LIBS ... [LOCK <resource>...] [LABELS ...])
+# kestrava_add_gtest(<name> SOURCES ... LIBS ... [LOCK <resource>] [LABELS ...])
 # Builds a test program and registers its cases with CTest. Windows test
 # programs are listed and run through wine64 (CMAKE_CROSSCOMPILING_EMULATOR).
-# LOCK serialises tests that change the shared registry, service or display.
+# LOCK serialises tests that share something of the machine: wine_machine for
+# those that change the registry and service state or use the screen.
 function(kestrava_add_gtest name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS;LOCK" ${ARGN})
+    cmake_parse_arguments(ARG "" "LOCK" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     kestrava_warnings(${name})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main)
@@ -29,8 +30,7 @@ function(kestrava_add_gtest name)
         list(APPEND props LABELS "${ARG_LABELS}")
     endif()
     if(ARG_LOCK)
-        list(JOIN ARG_LOCK "\\;" locks)
-        list(APPEND props RESOURCE_LOCK "${locks}")
+        list(APPEND props RESOURCE_LOCK ${ARG_LOCK})
     endif()
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
