@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "res/resource.h"
 #include "tests/e2e/bounded_wait.h"
 #include "tests/e2e/e2e_fixture.h"
@@ -40,57 +43,58 @@ private:
     HANDLE m_event;
 };
 
+// A fresh machine, and a maker's server that has received the program's one
+// request but holds its answer until the test opens the gate.
 class VersionNoticeE2eTest : public ::testing::Test {
 protected:
+    ::testing::AssertionResult StartWithHeldAnswer(const std::string& publishedVersion) {
+        if (!test::DeletePolicyKey() || !test::SetServiceStartType(SERVICE_DEMAND_START)) {
+            return ::testing::AssertionFailure() << "could not prepare the machine";
+        }
+        test::HttpReply reply = test::PlainReply("200 OK", VersionDocument(publishedVersion));
+        reply.holdUntil = m_gate.get();
+        m_server.emplace(std::move(reply), static_cast<unsigned short>(KESTRAVA_LOOPBACK_PORT));
+        if (auto started = m_app.Start(); !started) {
+            return started;
+        }
+        if (!WaitUntil([&] { return m_server->Requests().size() == 1; })) {
+            return ::testing::AssertionFailure() << "the program never asked the server";
+        }
+        return ::testing::AssertionSuccess();
+    }
+
     test::PolicyKeyGuard m_policyGuard;
     test::UpdateServiceGuard m_serviceGuard;
+    Gate m_gate;
+    std::optional<test::LoopbackHttpServer> m_server;
+    KestravaApp m_app{kLoopbackProgram};
 };
 
 TEST_F(VersionNoticeE2eTest, TheWindowWorksWhileTheServerIsSlowAndThenShowsTheNotice) {
-    ASSERT_TRUE(test::DeletePolicyKey());
-    ASSERT_TRUE(test::SetServiceStartType(SERVICE_DEMAND_START));
+    ASSERT_TRUE(StartWithHeldAnswer("3.1"));
 
-    Gate gate;
-    test::HttpReply reply = test::PlainReply("200 OK", VersionDocument("3.1"));
-    reply.holdUntil = gate.get();
-    test::LoopbackHttpServer server(std::move(reply), KESTRAVA_LOOPBACK_PORT);
+    // The answer is held back: the window answers the user all the same, and
+    // no notice stands there yet.
+    ASSERT_TRUE(m_app.ClickToCheckState(IDC_ENABLE_RADIO, BST_CHECKED));
+    EXPECT_EQ(m_app.Text(IDC_ACTION_BUTTON), kEnableCaption);
+    EXPECT_EQ(m_app.Text(IDC_NOTICE_LINK), "");
 
-    KestravaApp app(kLoopbackProgram);
-    ASSERT_TRUE(app.Start());
-
-    // The program has asked, the answer is held back: the window answers the
-    // user all the same, and no notice stands there yet.
-    ASSERT_TRUE(WaitUntil([&] { return server.Requests().size() == 1; })) << "the program never asked the server";
-    ASSERT_TRUE(app.ClickToCheckState(IDC_ENABLE_RADIO, BST_CHECKED));
-    EXPECT_EQ(app.Text(IDC_ACTION_BUTTON), kEnableCaption);
-    EXPECT_EQ(app.Text(IDC_NOTICE_LINK), "");
-
-    gate.Open();
+    m_gate.Open();
     const std::string notice = "New Version 3.1 is Available, Download Now";
-    EXPECT_TRUE(WaitUntil([&] { return app.Text(IDC_NOTICE_LINK) == notice; }))
-        << "notice link reads \"" << app.Text(IDC_NOTICE_LINK) << "\"";
-    EXPECT_TRUE(server.ReleasedByEvent());
+    EXPECT_TRUE(WaitUntil([&] { return m_app.Text(IDC_NOTICE_LINK) == notice; }))
+        << "notice link reads \"" << m_app.Text(IDC_NOTICE_LINK) << "\"";
+    EXPECT_TRUE(m_server->ReleasedByEvent());
     // Once per run.
-    EXPECT_EQ(server.Requests().size(), 1u);
+    EXPECT_EQ(m_server->Requests().size(), 1u);
 }
 
 TEST_F(VersionNoticeE2eTest, ClosingTheWindowBeforeTheServerAnswersEndsTheProgram) {
-    ASSERT_TRUE(test::DeletePolicyKey());
-    ASSERT_TRUE(test::SetServiceStartType(SERVICE_DEMAND_START));
-
-    Gate gate;
-    test::HttpReply reply = test::PlainReply("200 OK", VersionDocument("3.1"));
-    reply.holdUntil = gate.get();
-    test::LoopbackHttpServer server(std::move(reply), KESTRAVA_LOOPBACK_PORT);
-
-    KestravaApp app(kLoopbackProgram);
-    ASSERT_TRUE(app.Start());
-    ASSERT_TRUE(WaitUntil([&] { return server.Requests().size() == 1; })) << "the program never asked the server";
+    ASSERT_TRUE(StartWithHeldAnswer("3.1"));
 
     // Escape closes the window; the check still waiting for its answer
     // neither keeps the program alive nor stops it from ending.
-    ASSERT_TRUE(app.PressKey(VK_ESCAPE));
-    EXPECT_TRUE(app.WaitForExit());
+    ASSERT_TRUE(m_app.PressKey(VK_ESCAPE));
+    EXPECT_TRUE(m_app.WaitForExit());
 }
 
 }  // namespace
