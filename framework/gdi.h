@@ -1,42 +1,16 @@
-// Owners for GDI objects and device contexts: each releases exactly once.
+// Owners for GDI objects, and guards for device contexts and selections:
+// each releases exactly once.
 #pragma once
 
 #include <windows.h>
 
-#include <utility>
+#include "common/unique_handle.h"
 
 namespace kestrava {
 
-// An owned GDI object (font, bitmap, brush, pen) deleted with DeleteObject.
-template <typename Handle>
-class GdiObject {
-public:
-    GdiObject() = default;
-    explicit GdiObject(Handle handle) : m_handle(handle) {}
-    ~GdiObject() { reset(); }
-
-    GdiObject(const GdiObject&) = delete;
-    GdiObject& operator=(const GdiObject&) = delete;
-    GdiObject(GdiObject&& other) noexcept : m_handle(std::exchange(other.m_handle, nullptr)) {}
-    GdiObject& operator=(GdiObject&& other) noexcept {
-        if (this != &other) {
-            reset(std::exchange(other.m_handle, nullptr));
-        }
-        return *this;
-    }
-
-    Handle get() const { return m_handle; }
-    explicit operator bool() const { return m_handle != nullptr; }
-    void reset(Handle handle = nullptr) {
-        if (m_handle != nullptr) {
-            ::DeleteObject(m_handle);
-        }
-        m_handle = handle;
-    }
-
-private:
-    Handle m_handle = nullptr;
-};
+// An owned GDI object (font, bitmap, brush, pen), deleted with DeleteObject.
+template <typename ObjectHandle>
+using GdiObject = UniqueHandle<NullHandleTraits<ObjectHandle, &::DeleteObject>>;
 
 using Font = GdiObject<HFONT>;
 using Bitmap = GdiObject<HBITMAP>;
@@ -59,6 +33,9 @@ public:
     SelectObjectGuard(const SelectObjectGuard&) = delete;
     SelectObjectGuard& operator=(const SelectObjectGuard&) = delete;
 
+    // True when the object was selected (and will be selected out again).
+    explicit operator bool() const { return m_previous != nullptr; }
+
 private:
     HDC m_dc;
     HGDIOBJ m_previous;
@@ -72,7 +49,7 @@ public:
     PaintDC(const PaintDC&) = delete;
     PaintDC& operator=(const PaintDC&) = delete;
 
-    HDC get() const { return m_dc; }
+    HDC Get() const { return m_dc; }
 
 private:
     HWND m_hwnd;
@@ -92,7 +69,7 @@ public:
     MemoryDC(const MemoryDC&) = delete;
     MemoryDC& operator=(const MemoryDC&) = delete;
 
-    HDC get() const { return m_dc; }
+    HDC Get() const { return m_dc; }
     explicit operator bool() const { return m_dc != nullptr; }
 
 private:
@@ -111,7 +88,7 @@ public:
     WindowDC(const WindowDC&) = delete;
     WindowDC& operator=(const WindowDC&) = delete;
 
-    HDC get() const { return m_dc; }
+    HDC Get() const { return m_dc; }
 
 private:
     HWND m_hwnd;

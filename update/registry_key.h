@@ -3,16 +3,10 @@
 
 #include <windows.h>
 
-#include "update/unique_handle.h"
+#include "common/unique_handle.h"
 
 namespace kestrava {
 
-struct RegistryKeyTraits {
-    using Handle = HKEY;
-    static Handle Invalid() noexcept { return nullptr; }
-    static void Close(Handle key) noexcept { RegCloseKey(key); }
-};
-
-using RegistryKey = UniqueHandle<RegistryKeyTraits>;
+using RegistryKey = UniqueHandle<NullHandleTraits<HKEY, &RegCloseKey>>;
 
 }  // namespace kestrava

@@ -5,16 +5,10 @@
 
 #include <windows.h>
 
-#include "update/unique_handle.h"
+#include "common/unique_handle.h"
 
 namespace kestrava {
 
-struct ServiceHandleTraits {
-    using Handle = SC_HANDLE;
-    static Handle Invalid() noexcept { return nullptr; }
-    static void Close(Handle handle) noexcept { CloseServiceHandle(handle); }
-};
-
-using ServiceHandle = UniqueHandle<ServiceHandleTraits>;
+using ServiceHandle = UniqueHandle<NullHandleTraits<SC_HANDLE, &CloseServiceHandle>>;
 
 }  // namespace kestrava

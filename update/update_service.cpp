@@ -16,23 +16,30 @@ unsigned LastError() {
     return static_cast<unsigned>(GetLastError());
 }
 
+// The manager and the service opened in it. The service is declared after
+// the manager, so it is closed first.
+struct OpenedService {
+    ServiceHandle manager;
+    ServiceHandle service;
+
+    explicit operator bool() const { return static_cast<bool>(service); }
+};
+
 // Opens the manager and then the service; on failure traces for caller and
-// returns false. The service handle is declared after the manager by the
-// caller, so it is closed first.
-bool OpenUpdateService(const char* caller, DWORD serviceAccess, ServiceHandle& manager,
-                       ServiceHandle& service) {
-    manager.Reset(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
-    if (!manager) {
+// returns what could be opened (false as a whole).
+OpenedService OpenUpdateService(const char* caller, DWORD serviceAccess) {
+    OpenedService opened;
+    opened.manager.Reset(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
+    if (!opened.manager) {
         KTRACE("%s - Failed to open service manager. Error = 0x%.8x", caller, LastError());
-        return false;
+        return opened;
     }
-    service.Reset(OpenServiceA(manager.Get(), kUpdateServiceName, serviceAccess));
-    if (!service) {
+    opened.service.Reset(OpenServiceA(opened.manager.Get(), kUpdateServiceName, serviceAccess));
+    if (!opened.service) {
         KTRACE("%s - Failed to open service %s. Error = 0x%.8x", caller, kUpdateServiceName,
                LastError());
-        return false;
     }
-    return true;
+    return opened;
 }
 
 }  // namespace
@@ -41,9 +48,8 @@ BOOL CheckService(BOOL& bServiceEnabled) {
     constexpr char kName[] = "CMorvaneDlg::CheckService";
     KTRACE("%s - Checking the Service %s.", kName, kUpdateServiceName);
 
-    ServiceHandle manager;
-    ServiceHandle service;
-    if (!OpenUpdateService(kName, SERVICE_QUERY_CONFIG, manager, service)) {
+    const OpenedService opened = OpenUpdateService(kName, SERVICE_QUERY_CONFIG);
+    if (!opened) {
         return FALSE;
     }
 
@@ -52,7 +58,8 @@ BOOL CheckService(BOOL& bServiceEnabled) {
         BYTE bytes[kConfigBufferSize];
     } buffer{};
     DWORD dwBytesNeeded = 0;
-    if (!QueryServiceConfigA(service.Get(), &buffer.config, kConfigBufferSize, &dwBytesNeeded)) {
+    if (!QueryServiceConfigA(opened.service.Get(), &buffer.config, kConfigBufferSize,
+                             &dwBytesNeeded)) {
         KTRACE("%s - QueryServiceConfig Failed for service %s. Error = 0x%.8x", kName,
                kUpdateServiceName, LastError());
         return FALSE;
@@ -70,15 +77,15 @@ BOOL ManageService(BOOL bEnable) {
     KTRACE("%s - %s the Service %s.", kName, bEnable ? "Enabling" : "Disabling",
            kUpdateServiceName);
 
-    ServiceHandle manager;
-    ServiceHandle service;
-    if (!OpenUpdateService(kName, SERVICE_ALL_ACCESS, manager, service)) {
+    const OpenedService opened = OpenUpdateService(kName, SERVICE_ALL_ACCESS);
+    if (!opened) {
         return FALSE;
     }
 
     const DWORD dwStartType = bEnable ? SERVICE_AUTO_START : SERVICE_DISABLED;
-    if (!ChangeServiceConfigA(service.Get(), SERVICE_NO_CHANGE, dwStartType, SERVICE_NO_CHANGE,
-                              nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr)) {
+    if (!ChangeServiceConfigA(opened.service.Get(), SERVICE_NO_CHANGE, dwStartType,
+                              SERVICE_NO_CHANGE, nullptr, nullptr, nullptr, nullptr, nullptr,
+                              nullptr, nullptr)) {
         KTRACE("%s - ChangeServiceConfig Failed for service %s. Error = 0x%.8x", kName,
                kUpdateServiceName, LastError());
         return FALSE;
@@ -92,16 +99,15 @@ BOOL ControlService() {
     constexpr char kName[] = "CMorvaneDlg::ControlService";
     KTRACE("%s - Stopping Service %s.", kName, kUpdateServiceName);
 
-    ServiceHandle manager;
-    ServiceHandle service;
-    if (!OpenUpdateService(kName, SERVICE_ALL_ACCESS, manager, service)) {
+    const OpenedService opened = OpenUpdateService(kName, SERVICE_ALL_ACCESS);
+    if (!opened) {
         return FALSE;
     }
 
     // Not waited for, and a refusal is no failure: a service that is not
     // running cannot be stopped.
     SERVICE_STATUS status{};
-    ::ControlService(service.Get(), SERVICE_CONTROL_STOP, &status);
+    ::ControlService(opened.service.Get(), SERVICE_CONTROL_STOP, &status);
     KTRACE("%s - Successfully Stopped the service %s.", kName, kUpdateServiceName);
     return TRUE;
 }

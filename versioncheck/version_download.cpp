@@ -72,28 +72,28 @@ void GetVersionDataFromServer(const VersionServer& server, DWORD& receivedSize) 
         KTRACE("%s WinHttpOpen failed with error=0x%.8x", kOperation, LastError());
         return;
     }
-    const WinHttpHandle connection(WinHttpConnect(root.get(), server.host.c_str(), server.port, 0));
+    const WinHttpHandle connection(WinHttpConnect(root.Get(), server.host.c_str(), server.port, 0));
     if (!connection) {
         KTRACE("%s WinHttpConnect failed with error=0x%.8x", kOperation, LastError());
         return;
     }
-    const WinHttpHandle request(WinHttpOpenRequest(connection.get(), L"GET", L"/product_versions.xml",
+    const WinHttpHandle request(WinHttpOpenRequest(connection.Get(), L"GET", L"/product_versions.xml",
                                                    nullptr, WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
                                                    WINHTTP_FLAG_REFRESH));
     if (!request) {
         KTRACE("%s WinHttpOpenRequest failed with error=0x%.8x", kOperation, LastError());
         return;
     }
-    if (!WinHttpSendRequest(request.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0)) {
+    if (!WinHttpSendRequest(request.Get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0)) {
         KTRACE("%s WinHttpSendRequest failed with error=0x%.8x", kOperation, LastError());
         return;
     }
-    if (!WinHttpReceiveResponse(request.get(), nullptr)) {
+    if (!WinHttpReceiveResponse(request.Get(), nullptr)) {
         KTRACE("%s WinHttpReceiveResponse failed with error=0x%.8x", kOperation, LastError());
         return;
     }
 
-    const DWORD total = ReadVersionData(request.get());
+    const DWORD total = ReadVersionData(request.Get());
     szVersionData[total] = '\0';
     receivedSize = total;
     KTRACE("%s - Total received data size %d", kOperation, static_cast<int>(total));

@@ -77,17 +77,17 @@ std::wstring KestravaApp::ProgramPath() const {
         return ::testing::AssertionFailure() << "could not start " << ToUtf8(program) << ": error "
                                              << ::GetLastError();
     }
-    m_process.reset(created.hProcess);
-    OwnedHandle thread(created.hThread);
+    m_process.Reset(created.hProcess);
+    const KernelHandle thread(created.hThread);
     m_processId = created.dwProcessId;
 
-    ::WaitForInputIdle(m_process.get(), static_cast<DWORD>(kUiWait.count()));
+    ::WaitForInputIdle(m_process.Get(), static_cast<DWORD>(kUiWait.count()));
     WaitUntil([&] { return (m_dialog = FindMainDialog(m_processId, m_program.caption)) != nullptr || !IsRunning(); });
     if (m_dialog == nullptr) {
         auto failure = ::testing::AssertionFailure()
                        << "no visible \"" << m_program.caption << "\" dialog appeared";
         DWORD exitCode = 0;
-        if (!IsRunning() && ::GetExitCodeProcess(m_process.get(), &exitCode)) {
+        if (!IsRunning() && ::GetExitCodeProcess(m_process.Get(), &exitCode)) {
             failure << "; the program ended with exit code " << exitCode;
         }
         return failure;
@@ -216,20 +216,20 @@ bool KestravaApp::HasMessageBox() const {
 }
 
 ::testing::AssertionResult KestravaApp::WaitForExit() {
-    if (::WaitForSingleObject(m_process.get(), static_cast<DWORD>(kUiWait.count())) != WAIT_OBJECT_0) {
+    if (::WaitForSingleObject(m_process.Get(), static_cast<DWORD>(kUiWait.count())) != WAIT_OBJECT_0) {
         return ::testing::AssertionFailure() << "the program is still running";
     }
     return ::testing::AssertionSuccess();
 }
 
 bool KestravaApp::IsRunning() const {
-    return m_process && ::WaitForSingleObject(m_process.get(), 0) == WAIT_TIMEOUT;
+    return m_process && ::WaitForSingleObject(m_process.Get(), 0) == WAIT_TIMEOUT;
 }
 
 void KestravaApp::Kill() {
     if (IsRunning()) {
-        ::TerminateProcess(m_process.get(), 1);
-        ::WaitForSingleObject(m_process.get(), static_cast<DWORD>(kUiWait.count()));
+        ::TerminateProcess(m_process.Get(), 1);
+        ::WaitForSingleObject(m_process.Get(), static_cast<DWORD>(kUiWait.count()));
     }
 }
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "framework/kernel_handle.h"
 #include "tests/e2e/message_box.h"
-#include "tests/e2e/owned_handle.h"
 
 namespace kestrava::e2e {
 
@@ -90,7 +90,7 @@ private:
     void Kill();
 
     ProgramUnderTest m_program;
-    OwnedHandle m_process;
+    KernelHandle m_process;
     DWORD m_processId = 0;
     HWND m_dialog = nullptr;
 };

@@ -5,8 +5,9 @@
 #include <unordered_set>
 #include <utility>
 
-#include "tests/e2e/gdi_owners.h"
-#include "tests/e2e/owned_handle.h"
+#include "framework/gdi.h"
+#include "framework/kernel_handle.h"
+#include "tests/support/dib_section.h"
 
 namespace kestrava::e2e {
 
@@ -89,11 +90,11 @@ bool PixelImage::SaveBmp(const std::wstring& path) const {
     if (created == INVALID_HANDLE_VALUE) {
         return false;
     }
-    const OwnedHandle file(created);
+    const KernelHandle file(created);
     DWORD written = 0;
-    return ::WriteFile(file.get(), &header, sizeof(header), &written, nullptr) &&
-           ::WriteFile(file.get(), &info, sizeof(info), &written, nullptr) &&
-           ::WriteFile(file.get(), m_pixels.data(), pixelBytes, &written, nullptr) && written == pixelBytes;
+    return ::WriteFile(file.Get(), &header, sizeof(header), &written, nullptr) &&
+           ::WriteFile(file.Get(), &info, sizeof(info), &written, nullptr) &&
+           ::WriteFile(file.Get(), m_pixels.data(), pixelBytes, &written, nullptr) && written == pixelBytes;
 }
 
 std::optional<PixelImage> CaptureScreen(const RECT& screenArea) {
@@ -102,20 +103,20 @@ std::optional<PixelImage> CaptureScreen(const RECT& screenArea) {
     if (width <= 0 || height <= 0) {
         return std::nullopt;
     }
-    ScreenDc screen;
-    MemoryDc memory(screen.get());
-    DibSection dib(width, height);
-    if (screen.get() == nullptr || memory.get() == nullptr || dib.get() == nullptr) {
+    WindowDC screen(nullptr);
+    MemoryDC memory(screen.Get());
+    test::DibSection dib(width, height);
+    if (screen.Get() == nullptr || memory.Get() == nullptr || dib.Get() == nullptr) {
         return std::nullopt;
     }
     {
-        Selection selected(memory.get(), dib.get());
-        if (!::BitBlt(memory.get(), 0, 0, width, height, screen.get(), screenArea.left, screenArea.top, SRCCOPY)) {
+        SelectObjectGuard selected(memory.Get(), dib.Get());
+        if (!::BitBlt(memory.Get(), 0, 0, width, height, screen.Get(), screenArea.left, screenArea.top, SRCCOPY)) {
             return std::nullopt;
         }
     }
     ::GdiFlush();
-    std::vector<std::uint32_t> pixels(dib.bits(), dib.bits() + static_cast<size_t>(width) * height);
+    std::vector<std::uint32_t> pixels(dib.Bits(), dib.Bits() + static_cast<size_t>(width) * height);
     for (auto& pixel : pixels) {
         pixel &= 0x00FFFFFF;
     }
@@ -123,21 +124,21 @@ std::optional<PixelImage> CaptureScreen(const RECT& screenArea) {
 }
 
 std::optional<PixelImage> RenderIcon(HICON icon, int width, int height, std::uint32_t background) {
-    ScreenDc screen;
-    MemoryDc memory(screen.get());
-    DibSection dib(width, height);
-    if (memory.get() == nullptr || dib.get() == nullptr) {
+    WindowDC screen(nullptr);
+    MemoryDC memory(screen.Get());
+    test::DibSection dib(width, height);
+    if (memory.Get() == nullptr || dib.Get() == nullptr) {
         return std::nullopt;
     }
-    std::fill(dib.bits(), dib.bits() + static_cast<size_t>(width) * height, background);
+    std::fill(dib.Bits(), dib.Bits() + static_cast<size_t>(width) * height, background);
     {
-        Selection selected(memory.get(), dib.get());
-        if (!::DrawIconEx(memory.get(), 0, 0, icon, width, height, 0, nullptr, DI_NORMAL)) {
+        SelectObjectGuard selected(memory.Get(), dib.Get());
+        if (!::DrawIconEx(memory.Get(), 0, 0, icon, width, height, 0, nullptr, DI_NORMAL)) {
             return std::nullopt;
         }
     }
     ::GdiFlush();
-    std::vector<std::uint32_t> pixels(dib.bits(), dib.bits() + static_cast<size_t>(width) * height);
+    std::vector<std::uint32_t> pixels(dib.Bits(), dib.Bits() + static_cast<size_t>(width) * height);
     for (auto& pixel : pixels) {
         pixel &= 0x00FFFFFF;
     }

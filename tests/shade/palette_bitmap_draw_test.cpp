@@ -4,49 +4,25 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/gdi.h"
 #include "shade/palette_bitmap.h"
 #include "shade/shade_patterns.h"
+#include "tests/support/dib_section.h"
 
 namespace {
 
-class MemoryDc {
-public:
-    MemoryDc() : m_Dc(::CreateCompatibleDC(nullptr)) {}
-    ~MemoryDc() {
-        if (m_Dc) ::DeleteDC(m_Dc);
-    }
-    MemoryDc(const MemoryDc&) = delete;
-    MemoryDc& operator=(const MemoryDc&) = delete;
-    HDC Get() const { return m_Dc; }
-
-private:
-    HDC m_Dc;
-};
+using kestrava::MemoryDC;
+using kestrava::SelectObjectGuard;
+using kestrava::test::DibSection;
 
 // A 32-bit top-down DIB section selected into a memory context for the
 // lifetime of the object.
 class Surface {
 public:
-    Surface(int width, int height) : m_Width(width), m_Height(height) {
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        void* bits = nullptr;
-        m_Bitmap = ::CreateDIBSection(m_Dc.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        if (m_Bitmap) m_Previous = ::SelectObject(m_Dc.Get(), m_Bitmap);
-    }
-    ~Surface() {
-        if (m_Previous) ::SelectObject(m_Dc.Get(), m_Previous);
-        if (m_Bitmap) ::DeleteObject(m_Bitmap);
-    }
-    Surface(const Surface&) = delete;
-    Surface& operator=(const Surface&) = delete;
+    Surface(int width, int height)
+        : m_Width(width), m_Height(height), m_Bitmap(width, height), m_Selected(m_Dc.Get(), m_Bitmap.Get()) {}
 
-    bool Ready() const { return m_Dc.Get() && m_Bitmap && m_Previous; }
+    bool Ready() const { return m_Dc.Get() && m_Bitmap.Get() && m_Selected; }
     HDC Dc() const { return m_Dc.Get(); }
 
     void Fill(COLORREF colour) {
@@ -56,10 +32,12 @@ public:
     COLORREF At(int x, int y) const { return ::GetPixel(m_Dc.Get(), x, y); }
 
 private:
-    MemoryDc m_Dc;
     int m_Width, m_Height;
-    HBITMAP m_Bitmap = nullptr;
-    HGDIOBJ m_Previous = nullptr;
+    // Made in this order and undone in reverse: the bitmap is selected out
+    // before it is deleted, and deleted before its context.
+    MemoryDC m_Dc{nullptr};
+    DibSection m_Bitmap;
+    SelectObjectGuard m_Selected;
 };
 
 constexpr COLORREF kBackground = RGB(1, 2, 3);

@@ -1,4 +1,4 @@
-#include "update/unique_handle.h"
+#include "common/unique_handle.h"
 
 #include <gtest/gtest.h>
 
@@ -67,6 +67,25 @@ TEST_F(UniqueHandleTest, ReleaseGivesUpAndReceiveClosesFirst) {
     EXPECT_EQ(handle.Get(), 6);
     handle.Reset();
     EXPECT_EQ(g_closed, (std::vector<int>{5, 6}));
+}
+
+// The shape of most Windows close calls: a pointer handle, a result.
+std::vector<const int*> g_closedPointers;
+int ClosePointer(const int* handle) {
+    g_closedPointers.push_back(handle);
+    return 1;
+}
+
+TEST(NullHandleTraitsTest, NullIsNoHandleAndTheCloseCallGetsTheHandle) {
+    g_closedPointers.clear();
+    const int objects[2] = {};
+    {
+        UniqueHandle<NullHandleTraits<const int*, &ClosePointer>> empty, first(&objects[0]);
+        EXPECT_FALSE(empty);
+        first.Reset(&objects[1]);
+        EXPECT_EQ(g_closedPointers, std::vector<const int*>{&objects[0]});
+    }
+    EXPECT_EQ(g_closedPointers, (std::vector<const int*>{&objects[0], &objects[1]}));
 }
 
 }  // namespace

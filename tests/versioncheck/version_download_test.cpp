@@ -8,6 +8,7 @@
 #include <string>
 
 #include "loopback_http_server.h"
+#include "loopback_version_server.h"
 #include "versioncheck/version_checker.h"
 #include "versioncheck/version_download.h"
 
@@ -16,6 +17,7 @@ namespace {
 
 using test::HttpReply;
 using test::LoopbackHttpServer;
+using test::LoopbackVersionServer;
 
 std::string VersionDocument(const std::string& version) {
     return "<?xml version=\"1.0\"?>\n<products>\n"
@@ -39,14 +41,6 @@ void FillWithStaleDocument() {
         szVersionData[at] = stale[at % stale.size()];
     }
     szVersionData[MAX_VERSION_DATA] = '\0';
-}
-
-VersionServer Loopback(unsigned short port) {
-    VersionServer server;
-    server.host = L"127.0.0.1";
-    server.port = port;
-    server.accessType = WINHTTP_ACCESS_TYPE_NO_PROXY;
-    return server;
 }
 
 enum class Serving { kReply, kNoAnswer, kNobodyListening };
@@ -120,7 +114,7 @@ protected:
         }
     }
     VersionServer Server() const {
-        return Loopback(m_Server ? m_Server->Port() : LoopbackHttpServer::UnusedPort());
+        return LoopbackVersionServer(m_Server ? m_Server->Port() : LoopbackHttpServer::UnusedPort());
     }
 
     std::optional<LoopbackHttpServer> m_Server;
@@ -191,7 +185,7 @@ std::optional<std::string> HeaderValue(const std::string& head, const std::strin
 TEST(VersionRequest, AsksTheServerForTheDocumentBypassingCaches) {
     LoopbackHttpServer server(test::PlainReply("200 OK", VersionDocument("3.0")));
     DWORD received = 0;
-    GetVersionDataFromServer(Loopback(server.Port()), received);
+    GetVersionDataFromServer(LoopbackVersionServer(server.Port()), received);
 
     const std::vector<std::string> requests = server.Requests();
     ASSERT_EQ(requests.size(), 1u);

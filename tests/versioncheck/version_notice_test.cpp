@@ -8,6 +8,8 @@
 #include <string>
 
 #include "loopback_http_server.h"
+#include "loopback_version_server.h"
+#include "framework/kernel_handle.h"
 #include "res/resource.h"
 #include "versioncheck/version_checker.h"
 #include "versioncheck/version_notice.h"
@@ -17,6 +19,7 @@ namespace {
 
 using test::HttpReply;
 using test::LoopbackHttpServer;
+using test::LoopbackVersionServer;
 
 // Hang guard only: a healthy run never waits this long.
 constexpr ULONGLONG kHangGuardMs = 60000;
@@ -24,15 +27,12 @@ constexpr ULONGLONG kHangGuardMs = 60000;
 class Event {
 public:
     Event() : m_hEvent(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
-    ~Event() { CloseHandle(m_hEvent); }
-    Event(const Event&) = delete;
-    Event& operator=(const Event&) = delete;
-    HANDLE get() const { return m_hEvent; }
-    void Set() const { SetEvent(m_hEvent); }
-    bool IsSet() const { return WaitForSingleObject(m_hEvent, 0) == WAIT_OBJECT_0; }
+    HANDLE get() const { return m_hEvent.Get(); }
+    void Set() const { SetEvent(m_hEvent.Get()); }
+    bool IsSet() const { return WaitForSingleObject(m_hEvent.Get(), 0) == WAIT_OBJECT_0; }
 
 private:
-    HANDLE m_hEvent;
+    KernelHandle m_hEvent;
 };
 
 // What the stand-in dialog does with the channel, as the main dialog will.
@@ -146,14 +146,6 @@ std::shared_ptr<VersionNoticeChannel> WorkerReference(const std::shared_ptr<Vers
     return std::shared_ptr<VersionNoticeChannel>(probe, channel.get());
 }
 
-VersionServer Loopback(unsigned short port) {
-    VersionServer server;
-    server.host = L"127.0.0.1";
-    server.port = port;
-    server.accessType = WINHTTP_ACCESS_TYPE_NO_PROXY;
-    return server;
-}
-
 std::string VersionDocument(const std::string& version) {
     return "<products><product><name>Kestrava</name><version>" + version + "</version></product></products>";
 }
@@ -195,7 +187,7 @@ TEST_P(VersionNoticeTest, WorkerHandsTheNoticeOnlyToAnOpenDialog) {
     state.channel->Open(dialog.get(), WM_VERSION_NOTICE);
 
     // Returns at once although the server has not answered yet.
-    ASSERT_TRUE(StartVersionCheck(WorkerReference(state.channel, workerDone), Loopback(server.Port())));
+    ASSERT_TRUE(StartVersionCheck(WorkerReference(state.channel, workerDone), LoopbackVersionServer(server.Port())));
     EXPECT_FALSE(workerDone.IsSet());
 
     switch (c.beforeTheAnswer) {

@@ -2,7 +2,8 @@
 // not copied. Traits supply the handle type, its "no handle" value and the
 // close call:
 //   struct Traits { using Handle = ...; static Handle Invalid(); static void Close(Handle); };
-// Portable: the Windows handle kinds define their traits elsewhere.
+// Portable: the Windows handle kinds name their traits elsewhere, most of
+// them through NullHandleTraits below.
 #pragma once
 
 namespace kestrava {
@@ -55,6 +56,16 @@ public:
 
 private:
     Handle m_handle = Traits::Invalid();
+};
+
+// Traits for the common kind of handle whose "no handle" value is null and
+// that one call closes, e.g. NullHandleTraits<HKEY, &RegCloseKey>. The close
+// call's result is of no use to an owner going away, so it is dropped.
+template <typename HandleType, auto CloseFunction>
+struct NullHandleTraits {
+    using Handle = HandleType;
+    static Handle Invalid() noexcept { return nullptr; }
+    static void Close(Handle handle) noexcept { CloseFunction(handle); }
 };
 
 }  // namespace kestrava
