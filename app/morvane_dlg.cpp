@@ -125,11 +125,9 @@ void CMorvaneDlg::CheckAutoUpdateStatus() {
     OfferOppositeOf(bAutoUpdateOn);
 }
 
-void CMorvaneDlg::ShowAutoUpdateStatus(BOOL bAutoUpdateOn) {
-    // The status button shows the view's icon and tooltip once it is a
-    // shade button; as a standard button it only repaints.
-    const kestrava::StatusView view = kestrava::GetStatusView(bAutoUpdateOn != FALSE);
-    (void)view;
+void CMorvaneDlg::ShowAutoUpdateStatus(BOOL /*bAutoUpdateOn*/) {
+    // The status button takes the status's icon and tooltip (GetStatusView)
+    // once it is a shade button; as a standard button it only repaints.
     ::InvalidateRect(m_StatusButton.GetSafeHwnd(), nullptr, TRUE);
     ::RedrawWindow(m_StatusButton.GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
 }
