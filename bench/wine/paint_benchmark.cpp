@@ -4,6 +4,8 @@
 //                into a memory context and copied to the window with BitBlt,
 //                as the main dialog paints;
 //   ready BitBlt: only the copy of a memory bitmap prepared once.
+// The parts of the full paint are timed too: generating the background, and
+// Draw (SetDIBitsToDevice of the 8-bit palette bitmap into the memory context).
 // Each is timed over many repetitions in interleaved rounds; the best
 // round's time per paint is reported, then the ratio.
 //
@@ -53,7 +55,7 @@ void FullPaint(HWND window, CPaletteBitmap& background, int w, int h) {
 }
 
 struct Result {
-    double full = 1e9, generate = 1e9, ready = 1e9;
+    double full = 1e9, generate = 1e9, draw = 1e9, ready = 1e9;
 };
 
 Result Measure(HWND window, int w, int h, int rounds) {
@@ -74,6 +76,7 @@ Result Measure(HWND window, int w, int h, int rounds) {
         best.generate = std::min(best.generate, SecondsPerPaint(repetitions, [&] {
                                      FillShadeBackground(background, SHADE_BEVEL, w, h);
                                  }));
+        best.draw = std::min(best.draw, SecondsPerPaint(repetitions, [&] { background.Draw(readyMemory.Get(), 0, 0); }));
         best.ready = std::min(best.ready, SecondsPerPaint(repetitions, [&] {
                                   BitBlt(dc, 0, 0, w, h, readyMemory.Get(), 0, 0, SRCCOPY);
                               }));
@@ -105,8 +108,8 @@ int main(int argc, char** argv) {
     // The main dialog's client area at 96 DPI, and a window filling the screen.
     const int sizes[][2] = {{515, 353}, {screenW, screenH}};
 
-    std::printf("%-12s %14s %14s %14s %10s\n", "client", "full paint us", "generate us", "ready BitBlt us",
-                "full/ready");
+    std::printf("%-12s %14s %14s %14s %16s %10s\n", "client", "full paint us", "generate us", "Draw us",
+                "ready BitBlt us", "full/ready");
     for (const auto& size : sizes) {
         const int w = size[0], h = size[1];
         HWND window = CreateWindowExA(0, windowClass.lpszClassName, "Kestrava paint benchmark", WS_POPUP | WS_VISIBLE,
@@ -120,8 +123,8 @@ int main(int argc, char** argv) {
         const Result r = Measure(window, w, h, rounds);
         char client[32];
         std::snprintf(client, sizeof client, "%dx%d", w, h);
-        std::printf("%-12s %14.1f %14.1f %14.1f %10.2f\n", client, r.full * 1e6, r.generate * 1e6, r.ready * 1e6,
-                    r.full / r.ready);
+        std::printf("%-12s %14.1f %14.1f %14.1f %16.1f %10.2f\n", client, r.full * 1e6, r.generate * 1e6,
+                    r.draw * 1e6, r.ready * 1e6, r.full / r.ready);
         DestroyWindow(window);
     }
     return 0;
