@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <thread>
 #include <vector>
 
+#include "shade/grain_runs.h"
 #include "shade/shade_patterns.h"
 #include "shade_serial_reference.h"
 #include "shade_test_support.h"
@@ -61,6 +63,37 @@ TEST(GrainJump, AheadEqualsSteppingTheChain) {
 
 const int kKinds[] = {-1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
 
+const char* EngineName(GrainEngine engine) {
+    switch (engine) {
+        case GrainEngine::Sse2: return "SSE2";
+        case GrainEngine::Avx2: return "AVX2";
+        case GrainEngine::Avx512: return "AVX-512";
+        default: return "portable";
+    }
+}
+
+// Runs check once with each engine this machine has, the widest last (the
+// portable one, which x86 builds never choose, only where asked).
+template <typename Check>
+void ForEachEngine(Check check, bool withPortable = true) {
+    for (GrainEngine engine : {GrainEngine::Portable, GrainEngine::Sse2, GrainEngine::Avx2, GrainEngine::Avx512}) {
+        if (!GrainEngineAvailable(engine) || (engine == GrainEngine::Portable && !withPortable)) continue;
+        SCOPED_TRACE(EngineName(engine));
+        const GrainEngine previous = SetGrainEngine(engine);
+        check();
+        SetGrainEngine(previous);
+    }
+}
+
+TEST(GrainEngines, TheWidestIsChosenAndSse2IsTheFloorOnX86) {
+    EXPECT_TRUE(GrainEngineAvailable(BestGrainEngine()));
+#if defined(__x86_64__) || defined(__i386__)
+    EXPECT_TRUE(GrainEngineAvailable(GrainEngine::Sse2));
+    EXPECT_NE(BestGrainEngine(), GrainEngine::Portable);
+#endif
+    std::printf("grain engines here: best %s\n", EngineName(BestGrainEngine()));
+}
+
 TEST(ShadeIdentity, EveryKindAtEverySizeGivesTheSerialBytesAndState) {
     // Empty, single pixels, widths around the sixteen lanes and not a
     // multiple of them, kind 7 with and without strips, rows longer than a
@@ -69,18 +102,24 @@ TEST(ShadeIdentity, EveryKindAtEverySizeGivesTheSerialBytesAndState) {
                             {3, 2},   {5, 9},    {6, 9},   {15, 3},    {16, 3},  {17, 5},  {31, 4},
                             {32, 2},  {33, 7},   {47, 13}, {100, 3},   {97, 66}, {400, 300},
                             {515, 353}, {40000, 2}, {2, 40000}, {33000, 1}};
-    for (int kind : kKinds) {
-        for (const auto& size : sizes) {
-            EXPECT_TRUE(SameAsSerial(kind, size[0], size[1])) << "kind " << kind << ", " << size[0] << " x " << size[1];
+    ForEachEngine([&] {
+        for (int kind : kKinds) {
+            for (const auto& size : sizes) {
+                EXPECT_TRUE(SameAsSerial(kind, size[0], size[1]))
+                    << "kind " << kind << ", " << size[0] << " x " << size[1];
+            }
         }
-    }
+    });
 }
 
 TEST(ShadeIdentity, EveryKindOnAFourKScreen) {
-    for (int kind : kKinds) EXPECT_TRUE(SameAsSerial(kind, 3840, 2160)) << "kind " << kind;
+    ForEachEngine([] {
+        for (int kind : kKinds) EXPECT_TRUE(SameAsSerial(kind, 3840, 2160)) << "kind " << kind;
+    }, /*withPortable=*/false);
 }
 
 TEST(ShadeIdentity, ASecondCallContinuesTheSequence) {
+    ForEachEngine([] {
     for (int kind : kKinds) {
         GrainGenerator serial = ThreadGrainGenerator();
         CPaletteBitmap expected1, expected2, actual1, actual2;
@@ -93,6 +132,7 @@ TEST(ShadeIdentity, ASecondCallContinuesTheSequence) {
         EXPECT_NE(Picture(actual1), Picture(actual2)) << "kind " << kind;
         EXPECT_TRUE(ThreadGrainGenerator() == serial) << "kind " << kind;
     }
+    });
 }
 
 TEST(ShadeIdentity, ThreadsPaintingAtOnceEachFollowTheirOwnSequence) {
@@ -132,6 +172,7 @@ TEST(ShadeIdentity, ThreadsPaintingAtOnceEachFollowTheirOwnSequence) {
 
 TEST(ShadeIdentity, LookSetHasTheSerialReliefAndState) {
     const int sizes[][2] = {{164, 42}, {75, 23}, {1, 1}, {0, 0}, {17, 3}};
+    ForEachEngine([&] {
     for (const auto& size : sizes) {
         SCOPED_TRACE(testing::Message() << size[0] << " x " << size[1]);
         GrainGenerator serial = ThreadGrainGenerator();
@@ -148,6 +189,7 @@ TEST(ShadeIdentity, LookSetHasTheSerialReliefAndState) {
         }
         EXPECT_TRUE(ThreadGrainGenerator() == serial);
     }
+    });
 }
 
 }  // namespace
