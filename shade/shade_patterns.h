@@ -95,8 +95,17 @@ constexpr GrainJump GrainJump::Ahead(std::uint64_t draws) {
 // it back, so that the state can live in a register while pixels are written.
 GrainGenerator& ThreadGrainGenerator();
 
-// Writes the 256-entry shade palette into an 8-bit bitmap: entries 0-128
-// from shadow to face, then 128-255 from face to highlight.
+// The 256-entry shade palette: entries 0-128 from shadow to face, then
+// 128-255 from face to highlight; 4 bytes each (blue, green, red, 0) as a
+// bitmap's palette holds them.
+struct ShadePalette {
+    static constexpr std::uint32_t kEntries = 256;
+    std::uint8_t entries[4 * kEntries];
+};
+ShadePalette MakeShadePalette(const ShadeColors& colors);
+
+// Writes the shade palette into an 8-bit bitmap.
+void WriteShadePalette(CPaletteBitmap& bitmap, const ShadePalette& palette);
 void WriteShadePalette(CPaletteBitmap& bitmap, const ShadeColors& colors);
 
 // Writes the pixels of one kind into bitmap as it is (palette untouched),
