@@ -23,9 +23,9 @@ void BuildShadeLooks(ShadeLooks& looks, int width, int height, int margin, const
     if (!looks.normal.Create(width, height, 8)) return;
 
     const ShadePalette palette = MakeShadePalette(colors);
-    WriteShadePalette(looks.focusLineH, palette);
-    WriteShadePalette(looks.focusLineV, palette);
-    WriteShadePalette(looks.normal, palette);
+    CopyShadePalette(looks.focusLineH, palette);
+    CopyShadePalette(looks.focusLineV, palette);
+    CopyShadePalette(looks.normal, palette);
     // A faint green tint on the looks; the focus lines keep the plain palette.
     looks.normal.BlendPalette(kestrava::MakeRgb(0, 102, 0), 5);
 

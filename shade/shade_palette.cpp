@@ -25,10 +25,10 @@ ShadePalette MakeShadePalette(const ShadeColors& colors) {
     return palette;
 }
 
-void WriteShadePalette(CPaletteBitmap& bitmap, const ShadePalette& palette) {
+void CopyShadePalette(CPaletteBitmap& bitmap, const ShadePalette& palette) {
     bitmap.SetPalette(palette.entries, ShadePalette::kEntries);
 }
 
 void WriteShadePalette(CPaletteBitmap& bitmap, const ShadeColors& colors) {
-    WriteShadePalette(bitmap, MakeShadePalette(colors));
+    CopyShadePalette(bitmap, MakeShadePalette(colors));
 }

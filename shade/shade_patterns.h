@@ -105,7 +105,7 @@ struct ShadePalette {
 ShadePalette MakeShadePalette(const ShadeColors& colors);
 
 // Writes the shade palette into an 8-bit bitmap.
-void WriteShadePalette(CPaletteBitmap& bitmap, const ShadePalette& palette);
+void CopyShadePalette(CPaletteBitmap& bitmap, const ShadePalette& palette);
 void WriteShadePalette(CPaletteBitmap& bitmap, const ShadeColors& colors);
 
 // Writes the pixels of one kind into bitmap as it is (palette untouched),
