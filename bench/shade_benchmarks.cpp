@@ -7,7 +7,10 @@
 // After the usual Google Benchmark output the ratios (pattern time / baseline
 // time, best CPU time per iteration of each) are printed.
 //
-//   shade_benchmarks [--benchmark_filter=...] [--benchmark_min_time=...]
+//   shade_benchmarks [--grain_engine=sse2|avx2|avx512] [--benchmark_filter=...] [--benchmark_min_time=...]
+//
+// The patterns use the widest grain engine the machine has unless
+// --grain_engine names another (sse2 is what every supported machine has).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -18,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "shade/grain_runs.h"
 #include "shade/palette_bitmap.h"
 #include "shade/shade_patterns.h"
 
@@ -149,7 +153,40 @@ private:
 
 }  // namespace
 
+// Takes --grain_engine=... out of the arguments and sets that engine.
+bool ChooseEngine(int& argc, char** argv) {
+    const std::string prefix = "--grain_engine=";
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string name = argument.substr(prefix.size());
+        const GrainEngine engine = name == "sse2"     ? GrainEngine::Sse2
+                                   : name == "avx2"   ? GrainEngine::Avx2
+                                   : name == "avx512" ? GrainEngine::Avx512
+                                                      : GrainEngine::Portable;
+        if (!GrainEngineAvailable(engine) || engine == GrainEngine::Portable) {
+            std::printf("grain engine %s is not available here\n", name.c_str());
+            return false;
+        }
+        SetGrainEngine(engine);
+        for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+        --argc;
+        break;
+    }
+    return true;
+}
+
+const char* EngineName(GrainEngine engine) {
+    switch (engine) {
+        case GrainEngine::Sse2: return "SSE2";
+        case GrainEngine::Avx2: return "AVX2";
+        case GrainEngine::Avx512: return "AVX-512";
+        default: return "portable";
+    }
+}
+
 int main(int argc, char** argv) {
+    if (!ChooseEngine(argc, argv)) return 1;
     const std::vector<Case> cases = Cases();
     for (const Case& c : cases) {
         benchmark::RegisterBenchmark((c.name + "/pattern").c_str(), Pattern, c)->Unit(benchmark::kMicrosecond);
@@ -162,6 +199,9 @@ int main(int argc, char** argv) {
 #if !defined(__OPTIMIZE__) || defined(__SANITIZE_ADDRESS__)
     std::printf("note: this build is not optimised or runs under sanitizers; build a Release folder for real ratios\n");
 #endif
+    const GrainEngine engine = SetGrainEngine(BestGrainEngine());
+    SetGrainEngine(engine);
+    std::printf("grain engine: %s\n", EngineName(engine));
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios(cases);
