@@ -38,7 +38,7 @@ function(kestrava_print_sections)
     set(programs "")
     foreach(program IN LISTS ARGN)
         if(TARGET ${program})
-            list(APPEND commands COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP}
+            list(APPEND commands COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DLEAN=$<BOOL:${KESTRAVA_LEAN}>
                  -DPROGRAM=$<TARGET_FILE:${program}> -P ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/PrintSections.cmake)
             list(APPEND programs ${program})
         endif()

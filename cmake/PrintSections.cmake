@@ -24,3 +24,11 @@ endforeach()
 math(EXPR withoutResources "${fileSize} - ${resources}")
 string(APPEND lines "\n  file ${fileSize}, without .rsrc ${withoutResources}")
 message(STATUS "${lines}")
+
+# The lean release links no exception runtime; its terminate handler's
+# message shows when something pulled it back in (a function-local static
+# with a thread-safe guard, a library member built with exceptions).
+file(STRINGS ${PROGRAM} terminateMessage LIMIT_COUNT 1 REGEX "terminate called after throwing")
+if(terminateMessage AND LEAN)
+    message(WARNING "${name} links the C++ exception runtime (about 80 KB); see cmake/CodeSize.cmake")
+endif()

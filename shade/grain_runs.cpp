@@ -30,9 +30,16 @@ int LanesPerVector(GrainEngine engine) {
     }
 }
 
-std::atomic<GrainEngine>& CurrentEngine() {
-    static std::atomic<GrainEngine> engine{BestGrainEngine()};
-    return engine;
+// Chosen on first use. No function-local statics here: their thread-safe
+// guards would link the exception runtime into the lean release. Threads
+// that race on the first use detect the same engine, so a plain atomic does.
+constexpr int kNotChosen = -1;
+std::atomic<int> g_BestEngine{kNotChosen};
+std::atomic<int> g_CurrentEngine{kNotChosen};
+
+GrainEngine CurrentEngine() {
+    const int current = g_CurrentEngine.load(std::memory_order_relaxed);
+    return current == kNotChosen ? BestGrainEngine() : static_cast<GrainEngine>(current);
 }
 
 void SetHalves(GrainLanePlan::Halves& halves, int lane, const GrainJump& jump) {
@@ -59,8 +66,12 @@ void RunPortable(std::uint8_t* out, int count, const std::uint8_t* table, std::u
 }  // namespace
 
 GrainEngine BestGrainEngine() {
-    static const GrainEngine best = DetectBestEngine();
-    return best;
+    int best = g_BestEngine.load(std::memory_order_relaxed);
+    if (best == kNotChosen) {
+        best = static_cast<int>(DetectBestEngine());
+        g_BestEngine.store(best, std::memory_order_relaxed);
+    }
+    return static_cast<GrainEngine>(best);
 }
 
 bool GrainEngineAvailable(GrainEngine engine) {
@@ -77,11 +88,14 @@ bool GrainEngineAvailable(GrainEngine engine) {
 }
 
 GrainEngine SetGrainEngine(GrainEngine engine) {
-    return CurrentEngine().exchange(GrainEngineAvailable(engine) ? engine : BestGrainEngine());
+    const GrainEngine previous = CurrentEngine();
+    g_CurrentEngine.store(static_cast<int>(GrainEngineAvailable(engine) ? engine : BestGrainEngine()),
+                          std::memory_order_relaxed);
+    return previous;
 }
 
 GrainLanePlan::GrainLanePlan(std::uint64_t stride)
-    : engine(CurrentEngine().load(std::memory_order_relaxed)),
+    : engine(CurrentEngine()),
       pixelsPerStep(2 * LanesPerVector(engine)),
       pixel(GrainJump::Ahead(stride)),
       firstDraw(GrainJump::Ahead(1)),
