@@ -1,5 +1,6 @@
 #include "shade/palette_bitmap.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -118,6 +119,11 @@ std::uint8_t* CPaletteBitmap::GetBits() {
 
 const std::uint8_t* CPaletteBitmap::GetBits() const {
     return m_Block ? m_Block.get() + m_Header.biSize + GetPaletteSize() : nullptr;
+}
+
+void CPaletteBitmap::SetPalette(const std::uint8_t* entries, std::uint32_t count) {
+    if (!m_Block) return;
+    std::memcpy(m_Block.get() + m_Header.biSize, entries, 4u * std::min<std::uint32_t>(count, m_PaletteEntries));
 }
 
 void CPaletteBitmap::BlendPalette(COLORREF colour, std::int32_t percent) {

@@ -74,6 +74,9 @@ public:
         entry[2] = red;
         entry[3] = 0;
     }
+    // Copies entries (4 bytes each: blue, green, red, reserved) over the
+    // first of the palette's entries, as many as both have.
+    void SetPalette(const std::uint8_t* entries, std::uint32_t count);
     // Moves every palette entry percent of the way toward colour.
     void BlendPalette(COLORREF colour, std::int32_t percent);
     // y counts from the top of the picture; points outside are dropped.

@@ -3,15 +3,19 @@
 // (rows from the bottom, left to right; columns from the left for kinds 3
 // and 5), because that order is what makes the pictures reproducible.
 //
-// Anything that divides by the width or height is worked out once per row or
-// per column, never per pixel, so that the loops run at the speed of the
-// grain generator itself. Those per-row and per-column terms are computed in
-// 64 bits: they match 32-bit arithmetic wherever that does not overflow, and
-// stay defined for the tallest and widest bitmaps Create accepts.
+// The draws are not taken one after another: the draw a pixel gets is known
+// from its place in that order, so each row is written as a run of grain
+// opened at its own offset by a jump (grain_runs.h), and the calling
+// thread's generator is moved on by the number of draws the serial order
+// would have taken. The formulas themselves become per-row constants and
+// per-column tables, worked out once. Those terms are computed in 64 bits:
+// they match 32-bit arithmetic wherever that does not overflow, and stay
+// defined for the tallest and widest bitmaps Create accepts.
 #include <algorithm>
 #include <cstddef>
 #include <vector>
 
+#include "shade/grain_runs.h"
 #include "shade/shade_patterns.h"
 
 namespace {
@@ -24,9 +28,14 @@ struct Rows {
     int height;
 
     std::uint8_t* Row(int r) const { return bits + static_cast<std::size_t>(r) * rowBytes; }
+    std::uint64_t Pixels() const { return std::uint64_t(width) * std::uint64_t(height); }
 };
 
 std::uint8_t Byte(int value) { return static_cast<std::uint8_t>(value); }  // low 8 bits
+
+// The centred grain is draw / 2047 - 8; runs add draw / 2047, so the -8 goes
+// into the value the grain is added to.
+constexpr int kGrainCentre = 8;
 
 // (scale * numerator) / denominator, truncated.
 int Scaled(std::int64_t scale, std::int64_t numerator, std::int64_t denominator) {
@@ -39,48 +48,66 @@ constexpr int Curve(int t) { return (t * t * t) / 16384; }
 // The cubic ramp of kinds 4, 5 and 7 at position t: flat in the middle.
 int CubicRamp(int t, int steepness) { return (Curve(t) * steepness) / 128 + 128; }
 
-// Sets every pixel of row r to rowValue(r) plus one grain.
-template <typename RowValue>
-void FillRowsFlat(const Rows& rows, GrainGenerator& grain, RowValue rowValue) {
-    for (int r = 0; r < rows.height; ++r) {
-        const int value = rowValue(r);
-        std::uint8_t* row = rows.Row(r);
-        for (int x = 0; x < rows.width; ++x) row[x] = Byte(value + grain.Grain());
-    }
-}
-
-// Sets every pixel of column x to columnValue(x) plus one grain, visiting
-// column by column.
 template <typename ColumnValue>
-void FillColumnsFlat(const Rows& rows, GrainGenerator& grain, ColumnValue columnValue) {
-    for (int x = 0; x < rows.width; ++x) {
-        const int value = columnValue(x);
-        for (int r = 0; r < rows.height; ++r) rows.Row(r)[x] = Byte(value + grain.Grain());
-    }
-}
-
-template <typename ColumnValue>
-std::vector<int> ColumnTable(int width, ColumnValue columnValue) {
-    std::vector<int> table(static_cast<std::size_t>(std::max(width, 0)));
-    for (int x = 0; x < width; ++x) table[static_cast<std::size_t>(x)] = columnValue(x);
+std::vector<std::uint8_t> ColumnTable(int width, ColumnValue columnValue) {
+    std::vector<std::uint8_t> table(static_cast<std::size_t>(std::max(width, 0)));
+    for (int x = 0; x < width; ++x) table[static_cast<std::size_t>(x)] = Byte(columnValue(x));
     return table;
 }
 
-void FillDiagonalLinear(const Rows& rows, GrainGenerator& grain) {
+// Rows in memory order, each row's draws following the previous row's.
+// rowFill(r, row, state) writes one row from the state before its first draw.
+// Returns the state after the last row.
+template <typename RowFill>
+std::uint32_t ForEachRow(const Rows& rows, std::uint32_t state, RowFill rowFill) {
+    const GrainJump nextRow = GrainJump::Ahead(std::uint64_t(std::max(rows.width, 0)));
+    for (int r = 0; r < rows.height; ++r) {
+        rowFill(r, rows.Row(r), state);
+        state = nextRow.Apply(state);
+    }
+    return state;
+}
+
+// Every pixel of row r set to rowValue(r) plus one grain.
+template <typename RowValue>
+std::uint32_t FillRowsFlat(const Rows& rows, std::uint32_t state, RowValue rowValue) {
+    const GrainLanePlan plan(1);
+    return ForEachRow(rows, state, [&](int r, std::uint8_t* row, std::uint32_t rowState) {
+        WriteGrainRun(row, rows.width, nullptr, Byte(rowValue(r) - kGrainCentre), GrainWrite::Set, plan, rowState);
+    });
+}
+
+// Every pixel of column x set to columnValue(x) plus one grain, the grain
+// drawn column by column: pixel (x, r) takes draw x * h + r, so along a row
+// the draws lie h apart.
+template <typename ColumnValue>
+std::uint32_t FillColumnsFlat(const Rows& rows, std::uint32_t state, ColumnValue columnValue) {
+    if (rows.width <= 0 || rows.height <= 0) return state;
+    const std::vector<std::uint8_t> column =
+        ColumnTable(rows.width, [&](int x) { return columnValue(x) - kGrainCentre; });
+    const GrainLanePlan plan(std::uint64_t(rows.height));
+    const GrainJump nextRow = GrainJump::Ahead(1);
+    std::uint32_t rowState = state;
+    for (int r = 0; r < rows.height; ++r, rowState = nextRow.Apply(rowState)) {
+        WriteGrainRun(rows.Row(r), rows.width, column.data(), 0, GrainWrite::Set, plan, rowState);
+    }
+    return GrainJump::Ahead(rows.Pixels()).Apply(state);
+}
+
+std::uint32_t FillDiagonalLinear(const Rows& rows, std::uint32_t state) {
     const int w = rows.width;
     const int h = rows.height;
-    const std::vector<int> column = ColumnTable(w, [w](int x) { return Scaled(119, w - x, w) + 8; });
-    for (int r = 0; r < h; ++r) {
-        const int k = Scaled(119, r, h);
-        std::uint8_t* row = rows.Row(r);
-        for (int x = 0; x < w; ++x) row[x] = Byte(column[static_cast<std::size_t>(x)] + k + grain.Grain());
-    }
+    // The +8 of the formula and the -8 of the grain cancel.
+    const std::vector<std::uint8_t> column = ColumnTable(w, [w](int x) { return Scaled(119, w - x, w); });
+    const GrainLanePlan plan(1);
+    return ForEachRow(rows, state, [&](int r, std::uint8_t* row, std::uint32_t rowState) {
+        WriteGrainRun(row, w, column.data(), Byte(Scaled(119, r, h)), GrainWrite::Set, plan, rowState);
+    });
 }
 
 // Kind 6's level for s = cx + cy, the sum of a column's and a row's curve:
 // ((s * 120) / 128 + 128) limited to 8-247 so that the grain never wraps
-// past 0 or 255. Looked up rather than computed, which keeps the inner loop
-// down to two loads, the grain and a store.
+// past 0 or 255.
 constexpr int kCurveMin = -125;  // Curve(-127)
 constexpr int kCurveMax = 128;   // Curve(128)
 static_assert(Curve(-127) == kCurveMin && Curve(128) == kCurveMax, "curve range of t in -127..128");
@@ -97,33 +124,60 @@ struct DiagonalLevels {
 };
 constexpr DiagonalLevels kDiagonalLevels;
 
-void FillDiagonal(const Rows& rows, GrainGenerator& grain) {
+std::uint32_t FillDiagonal(const Rows& rows, std::uint32_t state) {
     const int w = rows.width;
     const int h = rows.height;
-    // Per column its curve, per row a window into the level table.
-    const std::vector<int> column =
-        ColumnTable(w, [w](int x) { return Curve(Scaled(255, w - x, w) - 127) - kCurveMin; });
-    for (int r = 0; r < h; ++r) {
-        const std::uint8_t* levels = kDiagonalLevels.level + (Curve(Scaled(255, r, h) - 127) - kCurveMin);
-        std::uint8_t* row = rows.Row(r);
-        for (int x = 0; x < w; ++x) row[x] = Byte(levels[column[static_cast<std::size_t>(x)]] + grain.Grain());
-    }
+    // Per column its curve; per row the levels of that row's curve, which
+    // only changes every few rows, so the row of levels is kept until it does.
+    std::vector<int> column(static_cast<std::size_t>(std::max(w, 0)));
+    for (int x = 0; x < w; ++x) column[std::size_t(x)] = Curve(Scaled(255, w - x, w) - 127) - kCurveMin;
+    std::vector<std::uint8_t> base(column.size());
+    int baseCurve = kCurveMin - 1;  // none yet
+
+    const GrainLanePlan plan(1);
+    return ForEachRow(rows, state, [&](int r, std::uint8_t* row, std::uint32_t rowState) {
+        const int cy = Curve(Scaled(255, r, h) - 127);
+        if (cy != baseCurve) {
+            const std::uint8_t* levels = kDiagonalLevels.level + (cy - kCurveMin);
+            for (std::size_t x = 0; x < base.size(); ++x) base[x] = Byte(levels[column[x]] - kGrainCentre);
+            baseCurve = cy;
+        }
+        WriteGrainRun(row, w, base.data(), 0, GrainWrite::Set, plan, rowState);
+    });
 }
 
 // A flatter vertical ramp, then a second pass adding a lit strip along the
 // left edge and a shaded strip along the right edge, m pixels wide at
 // mid-height and narrowing parabolically toward the top and bottom.
-void FillBevel(const Rows& rows, GrainGenerator& grain) {
+//
+// Both passes are written in one: pixel (x, r) of the first pass takes draw
+// r * w + x, of the second w * h + r * w + x. Outside the strips a pixel is
+// the ramp plus both grains; inside, the strip value plus the second grain
+// (the first pass's value is overwritten, its draw still counted).
+std::uint32_t FillBevel(const Rows& rows, std::uint32_t state) {
     const int w = rows.width;
     const int h = rows.height;
-    FillRowsFlat(rows, grain, [h](int r) { return CubicRamp(Scaled(255, r, h) - 127, 112); });
+    auto ramp = [h](int r) { return CubicRamp(Scaled(255, r, h) - 127, 112); };
     // The strip pass divides by (h * h) / 4, which is 0 below a height of 2.
-    if (h < 2) return;
+    if (h < 2) return FillRowsFlat(rows, state, ramp);
 
     const int m = std::min(w / 6, 16);
     const std::int64_t q = (std::int64_t{h} * h) / 4;
     const int halfWidth = w / 2;
-    for (int r = 0; r < h; ++r) {
+    // The strips are at most m wide, so only the m columns at each edge need
+    // their strip values.
+    std::vector<std::uint8_t> strip(static_cast<std::size_t>(w));
+    if (m > 0) {
+        for (int x = 0; x < std::min(m + 1, w); ++x) strip[std::size_t(x)] = Byte(247 - Scaled(128, x, m) - kGrainCentre);
+        for (int x = std::max(w - m - 1, 0); x < w; ++x) {
+            strip[std::size_t(x)] = Byte(Scaled(128, w - x, m) + 8 - kGrainCentre);
+        }
+    }
+
+    const GrainLanePlan plan(1);
+    const GrainJump secondPass = GrainJump::Ahead(rows.Pixels());
+    ForEachRow(rows, state, [&](int r, std::uint8_t* row, std::uint32_t first) {
+        const std::uint32_t second = secondPass.Apply(first);
         const std::int64_t a = r - h / 2;
         const std::int64_t inner = (a * m * a) / q + halfWidth - m;
         // The lit strip is x < w/2 - inner, the shaded one x > w/2 + inner;
@@ -132,17 +186,19 @@ void FillBevel(const Rows& rows, GrainGenerator& grain) {
         const int shadedBegin =
             m == 0 ? w : static_cast<int>(std::clamp<std::int64_t>(halfWidth + inner + 1, litEnd, w));
 
-        std::uint8_t* row = rows.Row(r);
-        int x = 0;
-        for (; x < litEnd; ++x) row[x] = Byte(247 - Scaled(128, x, m) + grain.Grain());
-        for (; x < shadedBegin; ++x) row[x] = Byte(row[x] + grain.Grain());
-        for (; x < w; ++x) row[x] = Byte(Scaled(128, w - x, m) + 8 + grain.Grain());
-    }
+        WriteGrainRun(row, litEnd, strip.data(), 0, GrainWrite::Set, plan, second);
+        const GrainJump toMiddle = GrainJump::Ahead(std::uint64_t(litEnd));
+        WriteTwoGrainRun(row + litEnd, shadedBegin - litEnd, Byte(ramp(r) - 2 * kGrainCentre), plan,
+                         toMiddle.Apply(first), toMiddle.Apply(second));
+        WriteGrainRun(row + shadedBegin, w - shadedBegin, strip.data() + shadedBegin, 0, GrainWrite::Set, plan,
+                      GrainJump::Ahead(std::uint64_t(shadedBegin)).Apply(second));
+    });
+    return GrainJump::Ahead(2 * rows.Pixels()).Apply(state);
 }
 
 // Short random diagonal strokes over a straight diagonal ramp, with a grain
 // that is not centred.
-void FillHairlines(CPaletteBitmap& bitmap, const Rows& rows, GrainGenerator& grain) {
+std::uint32_t FillHairlines(CPaletteBitmap& bitmap, const Rows& rows, std::uint32_t state) {
     const int w = rows.width;
     const int h = rows.height;
     bitmap.Clear();
@@ -152,6 +208,7 @@ void FillHairlines(CPaletteBitmap& bitmap, const Rows& rows, GrainGenerator& gra
     // their draws.
     constexpr int kMaxDraw = 32767;
     if (w >= 1 && w <= kMaxDraw && h >= 1 && h <= kMaxDraw) {
+        GrainGenerator grain(state);
         const int dx = kMaxDraw / w;
         const int dy = kMaxDraw / h;
         const int dm = kMaxDraw / std::min(w, h);
@@ -165,56 +222,39 @@ void FillHairlines(CPaletteBitmap& bitmap, const Rows& rows, GrainGenerator& gra
                 if (x0 + i < w && y0 - i > 0) bitmap.SetPixelIndex(w - x0 + i, y0 - i, index);
             }
         }
+        state = grain.State();
     }
 
-    const std::vector<int> column = ColumnTable(w, [w](int x) { return Scaled(99, w - x, w); });
-    for (int r = 0; r < h; ++r) {
-        const int rowRamp = Scaled(99, r, h);
-        std::uint8_t* row = rows.Row(r);
-        for (int x = 0; x < w; ++x) {
-            row[x] = Byte(row[x] + column[static_cast<std::size_t>(x)] + rowRamp + grain.Draw() / 2047);
-        }
-    }
+    const std::vector<std::uint8_t> column = ColumnTable(w, [w](int x) { return Scaled(99, w - x, w); });
+    const GrainLanePlan plan(1);
+    return ForEachRow(rows, state, [&](int r, std::uint8_t* row, std::uint32_t rowState) {
+        WriteGrainRun(row, w, column.data(), Byte(Scaled(99, r, h)), GrainWrite::Add, plan, rowState);
+    });
 }
 
-void FillNoise(const Rows& rows, GrainGenerator& grain) {
-    for (int r = 0; r < rows.height; ++r) {
-        std::uint8_t* row = rows.Row(r);
-        for (int x = 0; x < rows.width; ++x) row[x] = Byte(grain.Draw() / 2047 + 120);
-    }
-}
-
-void FillKind(CPaletteBitmap& bitmap, const Rows& rows, int kind, GrainGenerator& grain) {
+std::uint32_t FillKind(CPaletteBitmap& bitmap, const Rows& rows, int kind, std::uint32_t state) {
     const int w = rows.width;
     const int h = rows.height;
     switch (kind) {
         case SHADE_DIAGONAL_LINEAR:
-            FillDiagonalLinear(rows, grain);
-            break;
+            return FillDiagonalLinear(rows, state);
         case SHADE_VERTICAL_LINEAR:
-            FillRowsFlat(rows, grain, [h](int r) { return Scaled(239, r, h) + 8; });
-            break;
+            return FillRowsFlat(rows, state, [h](int r) { return Scaled(239, r, h) + 8; });
         case SHADE_HORIZONTAL_LINEAR:
-            FillColumnsFlat(rows, grain, [w](int x) { return Scaled(239, w - x, w) + 8; });
-            break;
+            return FillColumnsFlat(rows, state, [w](int x) { return Scaled(239, w - x, w) + 8; });
         case SHADE_VERTICAL:
-            FillRowsFlat(rows, grain, [h](int r) { return CubicRamp(Scaled(255, r, h) - 127, 120); });
-            break;
+            return FillRowsFlat(rows, state, [h](int r) { return CubicRamp(Scaled(255, r, h) - 127, 120); });
         case SHADE_HORIZONTAL:
-            FillColumnsFlat(rows, grain, [w](int x) { return CubicRamp(Scaled(255, w - x, w) - 127, 120); });
-            break;
+            return FillColumnsFlat(rows, state, [w](int x) { return CubicRamp(Scaled(255, w - x, w) - 127, 120); });
         case SHADE_DIAGONAL:
-            FillDiagonal(rows, grain);
-            break;
+            return FillDiagonal(rows, state);
         case SHADE_BEVEL:
-            FillBevel(rows, grain);
-            break;
+            return FillBevel(rows, state);
         case SHADE_HAIRLINES:
-            FillHairlines(bitmap, rows, grain);
-            break;
+            return FillHairlines(bitmap, rows, state);
         default:
-            FillNoise(rows, grain);
-            break;
+            // draw / 2047 + 120: the uncentred grain on 120.
+            return FillRowsFlat(rows, state, [](int) { return 120 + kGrainCentre; });
     }
 }
 
@@ -225,9 +265,6 @@ void FillShadePixels(CPaletteBitmap& bitmap, int kind) {
     if (!bitmap.IsValid() || bitmap.GetHeader().biBitCount != 8) return;
     const Rows rows{bitmap.GetBits(), static_cast<std::size_t>(bitmap.GetRowBytes()), bitmap.GetWidth(),
                     bitmap.GetHeight()};
-    // A local copy keeps the state out of memory that the byte stores could
-    // alias, so it stays in a register through the loops.
-    GrainGenerator grain = ThreadGrainGenerator();
-    FillKind(bitmap, rows, kind, grain);
-    ThreadGrainGenerator() = grain;
+    GrainGenerator& grain = ThreadGrainGenerator();
+    grain = GrainGenerator(FillKind(bitmap, rows, kind, grain.State()));
 }

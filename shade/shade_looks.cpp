@@ -22,9 +22,10 @@ void BuildShadeLooks(ShadeLooks& looks, int width, int height, int margin, const
     if (!looks.focusLineV.Create(1, FocusLineLength(height, margin, 0), 8)) return;
     if (!looks.normal.Create(width, height, 8)) return;
 
-    WriteShadePalette(looks.focusLineH, colors);
-    WriteShadePalette(looks.focusLineV, colors);
-    WriteShadePalette(looks.normal, colors);
+    const ShadePalette palette = MakeShadePalette(colors);
+    CopyShadePalette(looks.focusLineH, palette);
+    CopyShadePalette(looks.focusLineV, palette);
+    CopyShadePalette(looks.normal, palette);
     // A faint green tint on the looks; the focus lines keep the plain palette.
     looks.normal.BlendPalette(kestrava::MakeRgb(0, 102, 0), 5);
 

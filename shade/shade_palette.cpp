@@ -7,22 +7,28 @@ std::uint8_t Ramp(unsigned from, unsigned to, unsigned step) {
     return static_cast<std::uint8_t>((from * (128u - step) + to * step) / 128u);
 }
 
+void SetEntry(ShadePalette& palette, unsigned index, COLORREF from, COLORREF to, unsigned step) {
+    std::uint8_t* entry = palette.entries + 4 * index;
+    entry[0] = Ramp(kestrava::BlueOf(from), kestrava::BlueOf(to), step);
+    entry[1] = Ramp(kestrava::GreenOf(from), kestrava::GreenOf(to), step);
+    entry[2] = Ramp(kestrava::RedOf(from), kestrava::RedOf(to), step);
+    entry[3] = 0;
+}
+
 }  // namespace
 
-void WriteShadePalette(CPaletteBitmap& bitmap, const ShadeColors& colors) {
-    using kestrava::BlueOf;
-    using kestrava::GreenOf;
-    using kestrava::RedOf;
-    const COLORREF s = colors.shadow;
-    const COLORREF f = colors.face;
-    const COLORREF h = colors.highlight;
-    for (unsigned i = 0; i <= 128; ++i) {
-        bitmap.SetPaletteEntry(static_cast<std::uint8_t>(i), Ramp(RedOf(s), RedOf(f), i),
-                               Ramp(GreenOf(s), GreenOf(f), i), Ramp(BlueOf(s), BlueOf(f), i));
-    }
+ShadePalette MakeShadePalette(const ShadeColors& colors) {
+    ShadePalette palette{};
+    for (unsigned i = 0; i <= 128; ++i) SetEntry(palette, i, colors.shadow, colors.face, i);
     // Entry 128 is written again here and ends a hair above the face colour.
-    for (unsigned k = 1; k <= 128; ++k) {
-        bitmap.SetPaletteEntry(static_cast<std::uint8_t>(127 + k), Ramp(RedOf(f), RedOf(h), k),
-                               Ramp(GreenOf(f), GreenOf(h), k), Ramp(BlueOf(f), BlueOf(h), k));
-    }
+    for (unsigned k = 1; k <= 128; ++k) SetEntry(palette, 127 + k, colors.face, colors.highlight, k);
+    return palette;
+}
+
+void CopyShadePalette(CPaletteBitmap& bitmap, const ShadePalette& palette) {
+    bitmap.SetPalette(palette.entries, ShadePalette::kEntries);
+}
+
+void WriteShadePalette(CPaletteBitmap& bitmap, const ShadeColors& colors) {
+    CopyShadePalette(bitmap, MakeShadePalette(colors));
 }

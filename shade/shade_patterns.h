@@ -34,21 +34,43 @@ struct ShadeColors {
 // Windows; elsewhere the classic grey scheme (160, 240 and 255 grey).
 ShadeColors SystemShadeColors();
 
+// A jump of the grain generator over k draws: the state k draws ahead is
+// multiplier * state + increment (mod 2^32), worked out once in O(log k).
+// Lanes that start at their own offset in the sequence can then produce it
+// side by side.
+struct GrainJump {
+    std::uint32_t multiplier = 1;
+    std::uint32_t increment = 0;
+
+    constexpr std::uint32_t Apply(std::uint32_t state) const { return multiplier * state + increment; }
+    // This jump, then next.
+    constexpr GrainJump Then(const GrainJump& next) const {
+        return {next.multiplier * multiplier, next.multiplier * increment + next.increment};
+    }
+    static constexpr GrainJump Ahead(std::uint64_t draws);
+};
+
 // The grain generator: a linear congruential generator whose draws are 0-32767.
 // Every pattern continues the calling thread's sequence, which starts at
 // state 1 and is never reseeded, so a fresh thread always produces the same
 // pictures and two calls of the same size produce different grain.
 class GrainGenerator {
 public:
+    static constexpr std::uint32_t kMultiplier = 214013u;
+    static constexpr std::uint32_t kIncrement = 2531011u;
+
     explicit constexpr GrainGenerator(std::uint32_t state = 1) : m_State(state) {}
 
     int Draw() {
-        m_State = m_State * 214013u + 2531011u;
-        return static_cast<int>((m_State >> 16) & 0x7FFFu);
+        m_State = m_State * kMultiplier + kIncrement;
+        return DrawOf(m_State);
     }
     // A centred grain, -8 to +8.
     int Grain() { return GrainFromDraw(Draw()); }
+    // Moves on as if draws had been taken.
+    void Skip(std::uint64_t draws) { m_State = GrainJump::Ahead(draws).Apply(m_State); }
 
+    static constexpr int DrawOf(std::uint32_t state) { return static_cast<int>((state >> 16) & 0x7FFFu); }
     static constexpr int GrainFromDraw(int draw) { return draw / 2047 - 8; }
 
     std::uint32_t State() const { return m_State; }
@@ -59,12 +81,31 @@ private:
     std::uint32_t m_State;
 };
 
+constexpr GrainJump GrainJump::Ahead(std::uint64_t draws) {
+    GrainJump result;
+    GrainJump power{GrainGenerator::kMultiplier, GrainGenerator::kIncrement};
+    for (; draws != 0; draws >>= 1) {
+        if (draws & 1u) result = result.Then(power);
+        power = power.Then(power);
+    }
+    return result;
+}
+
 // The calling thread's generator. Hot loops copy it into a local and store
 // it back, so that the state can live in a register while pixels are written.
 GrainGenerator& ThreadGrainGenerator();
 
-// Writes the 256-entry shade palette into an 8-bit bitmap: entries 0-128
-// from shadow to face, then 128-255 from face to highlight.
+// The 256-entry shade palette: entries 0-128 from shadow to face, then
+// 128-255 from face to highlight; 4 bytes each (blue, green, red, 0) as a
+// bitmap's palette holds them.
+struct ShadePalette {
+    static constexpr std::uint32_t kEntries = 256;
+    std::uint8_t entries[4 * kEntries];
+};
+ShadePalette MakeShadePalette(const ShadeColors& colors);
+
+// Writes the shade palette into an 8-bit bitmap.
+void CopyShadePalette(CPaletteBitmap& bitmap, const ShadePalette& palette);
 void WriteShadePalette(CPaletteBitmap& bitmap, const ShadeColors& colors);
 
 // Writes the pixels of one kind into bitmap as it is (palette untouched),

@@ -128,6 +128,30 @@ TEST(PaletteBitmapPalette, EntriesAreStoredBlueGreenRedAndOnlyWithinThePalette) 
     EXPECT_EQ(std::vector<int>(trueColour.GetBits(), trueColour.GetBits() + 8), std::vector<int>(8, 0));
 }
 
+TEST(PaletteBitmapPalette, SetPaletteCopiesNoMoreEntriesThanThePaletteHas) {
+    std::vector<std::uint8_t> entries(4 * 256);
+    for (std::size_t i = 0; i < entries.size(); ++i) entries[i] = static_cast<std::uint8_t>(i * 7 + 1);
+
+    CPaletteBitmap full;
+    ASSERT_TRUE(full.Create(4, 2, 8));
+    full.SetPalette(entries.data(), 256);
+    EXPECT_EQ(std::memcmp(full.GetBlock() + 40, entries.data(), entries.size()), 0);
+
+    // Sixteen entries of a 4-bit palette; the pixel rows behind it untouched.
+    CPaletteBitmap small;
+    ASSERT_TRUE(small.Create(8, 2, 4));
+    small.Clear();
+    small.SetPalette(entries.data(), 256);
+    EXPECT_EQ(std::memcmp(small.GetBlock() + 40, entries.data(), 64), 0);
+    EXPECT_EQ(std::vector<int>(small.GetBits(), small.GetBits() + 8), std::vector<int>(8, 0));
+
+    // Fewer entries than the palette: the rest keep what they held.
+    full.SetPaletteEntry(3, 9, 8, 7);
+    full.SetPalette(entries.data() + 4, 2);
+    EXPECT_EQ(std::memcmp(full.GetBlock() + 40, entries.data() + 4, 8), 0);
+    EXPECT_EQ(PaletteAt(full, 3), (Rgb{9, 8, 7}));
+}
+
 struct BlendCase {
     int percent;
     Rgb entry;

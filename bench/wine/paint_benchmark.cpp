@@ -1,0 +1,131 @@
+// A full paint of the main window against copying a ready picture of the
+// same size, on a real window under Wine (or Windows):
+//   full paint:  the kind-7 background generated at the client size, drawn
+//                into a memory context and copied to the window with BitBlt,
+//                as the main dialog paints;
+//   ready BitBlt: only the copy of a memory bitmap prepared once.
+// The parts of the full paint are timed too: generating the background, and
+// Draw (SetDIBitsToDevice of the 8-bit palette bitmap into the memory context).
+// Each is timed over many repetitions in interleaved rounds; the best
+// round's time per paint is reported, then the ratio.
+//
+//   paint_benchmark.exe [rounds]     (inside tests/wine-session.sh)
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "framework/gdi.h"
+#include "shade/palette_bitmap.h"
+#include "shade/shade_patterns.h"
+
+namespace {
+
+using kestrava::Bitmap;
+using kestrava::MemoryDC;
+using kestrava::SelectObjectGuard;
+using kestrava::WindowDC;
+
+double Seconds(LARGE_INTEGER from, LARGE_INTEGER to) {
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    return double(to.QuadPart - from.QuadPart) / double(frequency.QuadPart);
+}
+
+template <typename Paint>
+double SecondsPerPaint(int repetitions, Paint paint) {
+    LARGE_INTEGER start, end;
+    QueryPerformanceCounter(&start);
+    for (int i = 0; i < repetitions; ++i) paint();
+    GdiFlush();
+    QueryPerformanceCounter(&end);
+    return Seconds(start, end) / repetitions;
+}
+
+// The paint of the main dialog: generate, draw into a memory context, copy.
+void FullPaint(HWND window, CPaletteBitmap& background, int w, int h) {
+    WindowDC dc(window);
+    FillShadeBackground(background, SHADE_BEVEL, w, h);
+    MemoryDC memory(dc.Get());
+    Bitmap surface(CreateCompatibleBitmap(dc.Get(), w, h));
+    SelectObjectGuard selected(memory.Get(), surface.Get());
+    background.Draw(memory.Get(), 0, 0);
+    BitBlt(dc.Get(), 0, 0, w, h, memory.Get(), 0, 0, SRCCOPY);
+}
+
+struct Result {
+    double full = 1e9, generate = 1e9, draw = 1e9, ready = 1e9;
+};
+
+Result Measure(HWND window, int w, int h, int rounds) {
+    WindowDC windowDc(window);
+    HDC dc = windowDc.Get();
+    MemoryDC readyMemory(dc);
+    Bitmap readySurface(CreateCompatibleBitmap(dc, w, h));
+    SelectObjectGuard readySelected(readyMemory.Get(), readySurface.Get());
+    CPaletteBitmap background;
+    FillShadeBackground(background, SHADE_BEVEL, w, h);
+    background.Draw(readyMemory.Get(), 0, 0);
+
+    // About a tenth of a second per measurement and round.
+    const int repetitions = std::max(3, int(20'000'000 / (std::max(w * h, 1) * 10)));
+    Result best;
+    for (int round = 0; round < rounds; ++round) {
+        best.full = std::min(best.full, SecondsPerPaint(repetitions, [&] { FullPaint(window, background, w, h); }));
+        best.generate = std::min(best.generate, SecondsPerPaint(repetitions, [&] {
+                                     FillShadeBackground(background, SHADE_BEVEL, w, h);
+                                 }));
+        best.draw = std::min(best.draw, SecondsPerPaint(repetitions, [&] { background.Draw(readyMemory.Get(), 0, 0); }));
+        best.ready = std::min(best.ready, SecondsPerPaint(repetitions, [&] {
+                                  BitBlt(dc, 0, 0, w, h, readyMemory.Get(), 0, 0, SRCCOPY);
+                              }));
+    }
+    return best;
+}
+
+LRESULT CALLBACK BenchWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_ERASEBKGND) return 1;
+    if (message == WM_PAINT) {
+        ValidateRect(window, nullptr);
+        return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = BenchWindowProc;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "KestravaPaintBenchmark";
+    RegisterClassA(&windowClass);
+
+    const int screenW = GetSystemMetrics(SM_CXSCREEN);
+    const int screenH = GetSystemMetrics(SM_CYSCREEN);
+    // The main dialog's client area at 96 DPI, and a window filling the screen.
+    const int sizes[][2] = {{515, 353}, {screenW, screenH}};
+
+    std::printf("%-12s %14s %14s %14s %16s %10s\n", "client", "full paint us", "generate us", "Draw us",
+                "ready BitBlt us", "full/ready");
+    for (const auto& size : sizes) {
+        const int w = size[0], h = size[1];
+        HWND window = CreateWindowExA(0, windowClass.lpszClassName, "Kestrava paint benchmark", WS_POPUP | WS_VISIBLE,
+                                      0, 0, w, h, nullptr, nullptr, windowClass.hInstance, nullptr);
+        if (window == nullptr) {
+            std::printf("cannot create a %d x %d window\n", w, h);
+            return 1;
+        }
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+        const Result r = Measure(window, w, h, rounds);
+        char client[32];
+        std::snprintf(client, sizeof client, "%dx%d", w, h);
+        std::printf("%-12s %14.1f %14.1f %14.1f %16.1f %10.2f\n", client, r.full * 1e6, r.generate * 1e6,
+                    r.draw * 1e6, r.ready * 1e6, r.full / r.ready);
+        DestroyWindow(window);
+    }
+    return 0;
+}

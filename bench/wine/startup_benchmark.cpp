@@ -1,0 +1,155 @@
+// Start-up time of Kestrava against a bare dialog program of the same
+// template, in the same Wine prefix: from CreateProcess to the first painted
+// window, that is until the program's dialog is visible and a synchronous
+// repaint of it and its controls (RedrawWindow with RDW_UPDATENOW, which
+// waits for the program's thread to paint) has returned.
+//
+// Kestrava is measured twice, with its version server (127.0.0.1 on the
+// port it was built for) absent, and with one that accepts the connection
+// and never answers. Runs of the three are interleaved; the median and the
+// best of each, and the ratios of the medians, are printed.
+//
+//   startup_benchmark.exe [runs]     (inside tests/wine-session.sh; the
+//   programs BareDialog.exe and KestravaStartup.exe lie beside it)
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "framework/kernel_handle.h"
+#include "loopback_http_server.h"
+
+namespace {
+
+using kestrava::KernelHandle;
+
+constexpr unsigned short kVersionServerPort = KESTRAVA_STARTUP_BENCH_PORT;
+constexpr DWORD kGiveUpMs = 30000;
+
+std::string BesideThisProgram(const char* name) {
+    char path[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string folder(path, length);
+    folder.erase(folder.find_last_of("\\/") + 1);
+    return folder + name;
+}
+
+struct Search {
+    DWORD processId;
+    HWND found;
+};
+
+BOOL CALLBACK FindVisibleDialog(HWND window, LPARAM lParam) {
+    auto* search = reinterpret_cast<Search*>(lParam);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    char className[16] = {};
+    GetClassNameA(window, className, sizeof className);
+    if (owner == search->processId && IsWindowVisible(window) && std::string(className) == "#32770") {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// Seconds from start to first painted window, or a negative value when the
+// program showed no dialog in time.
+double TimeToFirstPaint(const std::string& program) {
+    LARGE_INTEGER frequency, start, painted;
+    QueryPerformanceFrequency(&frequency);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    std::string commandLine = "\"" + program + "\"";
+    QueryPerformanceCounter(&start);
+    if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &info)) {
+        std::printf("cannot start %s (error %lu)\n", program.c_str(), GetLastError());
+        return -1;
+    }
+    KernelHandle process(info.hProcess);
+    KernelHandle thread(info.hThread);
+
+    Search search{info.dwProcessId, nullptr};
+    const ULONGLONG deadline = GetTickCount64() + kGiveUpMs;
+    while (search.found == nullptr && GetTickCount64() < deadline) {
+        EnumWindows(FindVisibleDialog, reinterpret_cast<LPARAM>(&search));
+        if (search.found == nullptr) Sleep(1);
+    }
+    double seconds = -1;
+    if (search.found != nullptr) {
+        RedrawWindow(search.found, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+        QueryPerformanceCounter(&painted);
+        seconds = double(painted.QuadPart - start.QuadPart) / double(frequency.QuadPart);
+        PostMessageA(search.found, WM_COMMAND, IDCANCEL, 0);
+    }
+    if (WaitForSingleObject(process.Get(), 10000) != WAIT_OBJECT_0) {
+        TerminateProcess(process.Get(), 1);
+        WaitForSingleObject(process.Get(), 10000);
+    }
+    return seconds;
+}
+
+struct Variant {
+    const char* name;
+    std::string program;
+    bool silentServer;
+    std::vector<double> seconds;
+
+    double Median() const {
+        std::vector<double> sorted = seconds;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted.empty() ? 0 : sorted[sorted.size() / 2];
+    }
+    double Best() const { return seconds.empty() ? 0 : *std::min_element(seconds.begin(), seconds.end()); }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
+    WSADATA wsa;
+    WSAStartup(MAKEWORD(2, 2), &wsa);
+
+    std::vector<Variant> variants = {
+        {"bare dialog", BesideThisProgram("BareDialog.exe"), false, {}},
+        {"Kestrava, server absent", BesideThisProgram("KestravaStartup.exe"), false, {}},
+        {"Kestrava, server silent", BesideThisProgram("KestravaStartup.exe"), true, {}},
+    };
+    // One unmeasured start of each first: the prefix's first process start
+    // loads fonts and libraries the later ones find ready.
+    for (int run = -1; run < runs; ++run) {
+        for (Variant& v : variants) {
+            double seconds;
+            if (v.silentServer) {
+                kestrava::test::HttpReply never;
+                never.answer = false;
+                KernelHandle neverSet(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+                never.holdUntil = neverSet.Get();
+                kestrava::test::LoopbackHttpServer server(never, kVersionServerPort);
+                seconds = TimeToFirstPaint(v.program);
+            } else {
+                seconds = TimeToFirstPaint(v.program);
+            }
+            if (seconds < 0) {
+                std::printf("%s: no painted window within %lu ms\n", v.name, kGiveUpMs);
+                return 1;
+            }
+            if (run >= 0) v.seconds.push_back(seconds);
+        }
+    }
+
+    std::printf("%-26s %10s %10s\n", "program", "median ms", "best ms");
+    for (const Variant& v : variants) std::printf("%-26s %10.1f %10.1f\n", v.name, v.Median() * 1e3, v.Best() * 1e3);
+    const double bare = variants[0].Median();
+    std::printf("\nratios of the medians: server absent / bare %.2f, server silent / bare %.2f, "
+                "silent / absent %.2f (%d runs each)\n",
+                variants[1].Median() / bare, variants[2].Median() / bare, variants[2].Median() / variants[1].Median(),
+                runs);
+    WSACleanup();
+    return 0;
+}

@@ -1,0 +1,50 @@
+# The shipped Windows programs carry only the code they run. Everything here
+# applies to every target of a Windows Release build, so that each program
+# of the release (Kestrava.exe and the others) gets it from this one place.
+#
+#   - each function in a section of its own, unused ones dropped at link;
+#   - no exceptions and no unwind tables: nothing in the programs throws or
+#     catches (cmake/lean/no_exception_runtime.cpp turns the standard
+#     library's reports of errors into the abort they would end in anyway);
+#   - std::string's members compiled with the program instead of linked from
+#     the library's precompiled copy (cmake/lean/string_instantiation.h).
+#
+# Data sections stay whole: MinGW's linker script has no place for
+# .bss.<name> sections and would store a large zero-filled buffer in the
+# file. After the link, the size of each section is printed
+# (kestrava_print_sections).
+if(NOT WIN32)
+    return()
+endif()
+
+set(KESTRAVA_LEAN $<CONFIG:Release>)
+add_compile_options(
+    $<${KESTRAVA_LEAN}:-ffunction-sections>
+    $<${KESTRAVA_LEAN}:-fno-asynchronous-unwind-tables>
+    $<${KESTRAVA_LEAN}:-fno-unwind-tables>
+    $<$<AND:${KESTRAVA_LEAN},$<COMPILE_LANGUAGE:CXX>>:-fno-exceptions>
+    "$<$<AND:${KESTRAVA_LEAN},$<COMPILE_LANGUAGE:CXX>>:SHELL:-include ${CMAKE_CURRENT_LIST_DIR}/lean/string_instantiation.h>")
+add_link_options($<${KESTRAVA_LEAN}:-Wl,--gc-sections>)
+
+add_library(kestrava_no_exception_runtime STATIC ${CMAKE_CURRENT_LIST_DIR}/lean/no_exception_runtime.cpp)
+# Every program, and nothing else, links it.
+link_libraries($<$<AND:${KESTRAVA_LEAN},$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>>:kestrava_no_exception_runtime>)
+
+# kestrava_print_sections(<program>...): a target built with every Windows
+# build that prints, after the programs are linked, the size of each of
+# their sections and their size without resources.
+function(kestrava_print_sections)
+    set(commands "")
+    set(programs "")
+    foreach(program IN LISTS ARGN)
+        if(TARGET ${program})
+            list(APPEND commands COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DLEAN=$<BOOL:${KESTRAVA_LEAN}>
+                 -DPROGRAM=$<TARGET_FILE:${program}> -P ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/PrintSections.cmake)
+            list(APPEND programs ${program})
+        endif()
+    endforeach()
+    if(programs)
+        add_custom_target(kestrava_section_sizes ALL ${commands} VERBATIM)
+        add_dependencies(kestrava_section_sizes ${programs})
+    endif()
+endfunction()

@@ -1,0 +1,75 @@
+#!/usr/bin/env python3
+"""Writes the release archive: the programs, the README as text (CRLF line
+ends, so that Notepad shows it) and SHA256SUMS.txt, a SHA-256 list of those
+files in the format sha256sum -c reads. Entries carry a fixed date (the last
+commit's), so the same build gives the same archive. Afterwards the archive
+is read back and every listed hash checked.
+
+Python standard library only.
+"""
+import argparse
+import hashlib
+import io
+import os
+import sys
+import time
+import zipfile
+
+
+def entry(name, date):
+    info = zipfile.ZipInfo(name, date_time=time.gmtime(date)[:6])
+    info.compress_type = zipfile.ZIP_DEFLATED
+    info.external_attr = 0o644 << 16
+    return info
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--programs", required=True, help="file listing the program paths, one a line")
+    parser.add_argument("--readme", required=True)
+    parser.add_argument("--output", required=True)
+    parser.add_argument("--date", type=int, required=True, help="entry date, seconds since 1970")
+    args = parser.parse_args()
+
+    with open(args.programs, encoding="utf-8") as listing:
+        programs = [line.strip() for line in listing if line.strip()]
+    if not programs:
+        sys.exit(f"{args.programs} lists no program")
+
+    files = []  # (name in the archive, bytes)
+    for path in programs:
+        with open(path, "rb") as program:
+            files.append((os.path.basename(path), program.read()))
+    with open(args.readme, encoding="utf-8") as readme:
+        text = readme.read()
+    files.append(("README.txt", text.replace("\r\n", "\n").replace("\n", "\r\n").encode("utf-8")))
+
+    sums = "".join(f"{hashlib.sha256(data).hexdigest()} *{name}\n" for name, data in files)
+    files.append(("SHA256SUMS.txt", sums.encode("ascii")))
+
+    os.makedirs(os.path.dirname(os.path.abspath(args.output)), exist_ok=True)
+    partial = args.output + ".partial"
+    with zipfile.ZipFile(partial, "w") as archive:
+        for name, data in files:
+            archive.writestr(entry(name, args.date), data)
+    os.replace(partial, args.output)
+
+    # Read back: every file listed, every hash right.
+    with zipfile.ZipFile(args.output) as archive:
+        if archive.testzip() is not None:
+            sys.exit(f"{args.output}: a damaged entry")
+        listed = archive.read("SHA256SUMS.txt").decode("ascii").splitlines()
+        for line in listed:
+            digest, name = line.split(" *", 1)
+            if hashlib.sha256(archive.read(name)).hexdigest() != digest:
+                sys.exit(f"{args.output}: {name} does not match its hash")
+        names = sorted(archive.namelist())
+
+    with open(args.output, "rb") as written:
+        digest = hashlib.sha256(written.read()).hexdigest()
+    print(f"wrote {args.output}: {', '.join(names)}")
+    print(f"SHA-256 of the archive: {digest}")
+
+
+if __name__ == "__main__":
+    main()
