@@ -15,6 +15,8 @@
 
 namespace {
 
+constexpr UINT kLinkClickedMessage = WM_USER + 101;
+
 constexpr const char* kUpdateBehaviours[] = {
     "Let me choose when to Download and Install Updates",
     "Automatically Download but let me choose when to Install Updates",
@@ -57,6 +59,11 @@ void CMorvaneDlg::DoDataExchange() {
 BOOL CMorvaneDlg::OnInitDialog() {
     kestrava::Dialog::OnInitDialog();
 
+    AddAboutMenuItem();
+    SetWindowIcons();
+    SetUpLinks();
+    SetUpShadeButtons();
+
     m_OptionsCombo.ResetContent();
     for (const char* behaviour : kUpdateBehaviours) {
         m_OptionsCombo.AddString(behaviour);
@@ -69,6 +76,7 @@ BOOL CMorvaneDlg::OnInitDialog() {
 
     CheckAutoUpdateStatus();
 
+    FitBannerToWidth();
     StartVersionCheck();
     return TRUE;
 }
@@ -103,6 +111,9 @@ LRESULT CMorvaneDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == kestrava::WM_VERSION_NOTICE) {
         OnVersionNotice();
         return 0;
+    }
+    if (message == kLinkClickedMessage) {
+        return OnLinkClicked(wParam, lParam);
     }
     return kestrava::Dialog::WindowProc(message, wParam, lParam);
 }

@@ -35,6 +35,9 @@ public:
     // Opens the product help page (the hidden help button).
     void LaunchInternetExplorer();
 
+    // Fits the banner to a new client width, keeping its first ratio.
+    void ResizeControls(int cx, int cy);
+
 protected:
     void DoDataExchange() override;
     BOOL OnInitDialog() override;
@@ -42,7 +45,23 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnDestroy() override;
 
+    // Look of the window.
+    void OnSysCommand(UINT nID, LPARAM lParam) override;
+    void OnPaint() override;
+    BOOL OnEraseBkgnd(HDC dc) override;
+    HBRUSH OnCtlColor(HDC dc, HWND control, UINT ctlColorMessage) override;
+    HCURSOR OnQueryDragIcon() override;
+    void OnSize(UINT nType, int cx, int cy) override;
+    LRESULT OnLinkClicked(WPARAM wParam, LPARAM lParam);
+
 private:
+    // Steps of OnInitDialog that give the window its look.
+    void AddAboutMenuItem();
+    void SetWindowIcons();
+    void SetUpLinks();
+    void SetUpShadeButtons();
+    void FitBannerToWidth();
+
     // Puts the radio buttons on the action opposite to the status.
     void OfferOppositeOf(BOOL bAutoUpdateOn);
     void StartVersionCheck();

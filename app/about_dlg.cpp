@@ -1,0 +1,45 @@
+#include "app/about_dlg.h"
+
+#include "app/shade_background_paint.h"
+#include "shade/shade_patterns.h"
+
+CAboutDlg::CAboutDlg() : kestrava::Dialog(IDD) {}
+
+CAboutDlg::~CAboutDlg() = default;
+
+void CAboutDlg::DoDataExchange() {
+    BindControl(IDC_ABOUT_HEADING, m_Heading);
+    BindControl(IDC_ABOUT_WEBLINK, m_WebLink);
+}
+
+BOOL CAboutDlg::OnInitDialog() {
+    kestrava::Dialog::OnInitDialog();
+
+    m_HeadingFont.Reset(kestrava::CreateDialogFont(16, FW_BOLD, false, false, ANSI_CHARSET, ANTIALIASED_QUALITY,
+                                                   "MS Shell Dlg"));
+    m_Heading.SetFont(m_HeadingFont.Get(), TRUE);
+    return TRUE;
+}
+
+void CAboutDlg::OnPaint() {
+    const kestrava::PaintDC paint(m_hWnd);
+    const RECT client = GetClientRect();
+    kestrava::PaintShadeBackground(paint.Get(), m_Background, SHADE_DIAGONAL, client.right - client.left,
+                                   client.bottom - client.top);
+}
+
+HBRUSH CAboutDlg::OnCtlColor(HDC dc, HWND control, UINT ctlColorMessage) {
+    // The link answers for its own colours through reflection first.
+    const HBRUSH brush = kestrava::Window::OnCtlColor(dc, control, ctlColorMessage);
+    switch (::GetDlgCtrlID(control)) {
+    case IDC_ABOUT_HEADING:
+    case IDC_ABOUT_AUTHOR:
+    case IDC_ABOUT_WEBLINK:
+    case IDC_ABOUT_EMAIL:
+    case IDC_ABOUT_RIGHTS:
+        ::SetBkMode(dc, TRANSPARENT);
+        return static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH));
+    default:
+        return brush;
+    }
+}

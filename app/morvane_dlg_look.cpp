@@ -1,0 +1,167 @@
+// The main dialog's look: system menu item, icons, link fonts, the generated
+// background, transparent labels, the banner that follows the window's
+// width, and the minimised-window icon.
+#include "app/morvane_dlg.h"
+
+#include "app/about_dlg.h"
+#include "app/shade_background_paint.h"
+#include "common/trace.h"
+#include "framework/application.h"
+#include "shade/shade_patterns.h"
+
+namespace {
+
+constexpr UINT kBannerFitFlags = SWP_NOZORDER | SWP_NOMOVE | SWP_SHOWWINDOW;
+
+}  // namespace
+
+// --- Initialisation steps ---------------------------------------------------
+
+void CMorvaneDlg::AddAboutMenuItem() {
+    const HMENU systemMenu = ::GetSystemMenu(m_hWnd, FALSE);
+    if (systemMenu == nullptr) {
+        return;
+    }
+    char text[256] = {};
+    if (::LoadStringA(kestrava::Application::ResourceInstance(), IDS_ABOUTBOX, text, sizeof(text)) <= 0) {
+        return;
+    }
+    ::AppendMenuA(systemMenu, MF_SEPARATOR, 0, nullptr);
+    ::AppendMenuA(systemMenu, MF_STRING, ID_SYSMENU_ABOUT, text);
+}
+
+void CMorvaneDlg::SetWindowIcons() {
+    // One handle for both sizes; the system scales it for the small one.
+    SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hAppIcon));
+    SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hAppIcon));
+}
+
+void CMorvaneDlg::SetUpLinks() {
+    // Given after the links were bound, so these fonts replace the
+    // underlined font the links make for themselves.
+    m_LinkFont.Reset(kestrava::CreateDialogFont(12, FW_SEMIBOLD, false, false, ANSI_CHARSET, ANTIALIASED_QUALITY,
+                                                "MS Shell Dlg"));
+    m_HelpLink.SetFont(m_LinkFont.Get(), TRUE);
+    m_AboutLink.SetFont(m_LinkFont.Get(), TRUE);
+
+    m_NoticeFont.Reset(kestrava::CreateDialogFont(12, FW_BOLD, false, false, ANSI_CHARSET, ANTIALIASED_QUALITY,
+                                                  "MS Shell Dlg"));
+    m_NoticeLink.SetFont(m_NoticeFont.Get(), TRUE);
+}
+
+void CMorvaneDlg::SetUpShadeButtons() {}
+
+void CMorvaneDlg::FitBannerToWidth() {
+    // The picture control has sized itself to its bitmap: that is the ratio
+    // to keep.
+    const RECT banner = m_Banner.GetClientRect();
+    m_nBannerWidth = static_cast<std::uint32_t>(banner.right - banner.left);
+    m_nBannerHeight = static_cast<std::uint32_t>(banner.bottom - banner.top);
+    KTRACE("%s ******* image width & height %d-%d", "CMorvaneDlg::OnInitDialog", static_cast<int>(m_nBannerWidth),
+           static_cast<int>(m_nBannerHeight));
+
+    m_bInitialized = TRUE;
+
+    const RECT client = GetClientRect();
+    const int width = client.right - client.left;
+    KTRACE("%s *******First Time *****  Dialog width  %d", "CMorvaneDlg::OnInitDialog", width);
+    ResizeControls(width, client.bottom - client.top);
+}
+
+// --- Banner -------------------------------------------------------------------
+
+void CMorvaneDlg::ResizeControls(int cx, int /*cy*/) {
+    // A banner without a picture has no ratio to keep.
+    if (m_nBannerWidth == 0) {
+        return;
+    }
+    const auto width = static_cast<std::uint32_t>(cx);
+    const std::uint32_t height = (m_nBannerHeight * width) / m_nBannerWidth;
+    KTRACE("%s *******  New image width & height %d-%d, Showing BIG window ", "CMorvaneDlg::ResizeControls",
+           static_cast<int>(width), static_cast<int>(height));
+    ::SetWindowPos(m_Banner.GetSafeHwnd(), nullptr, 0, 0, static_cast<int>(width), static_cast<int>(height),
+                   kBannerFitFlags);
+}
+
+void CMorvaneDlg::OnSize(UINT nType, int cx, int cy) {
+    Default();
+    KTRACE("%s *******type=%d  DIALOG width & height %d-%d", "CMorvaneDlg::OnSize", static_cast<int>(nType), cx, cy);
+    if (!m_bInitialized) {
+        KTRACE("%s ******* Dialog is NOT YET INITIALIZED, So RETURNING now ********** ", "CMorvaneDlg::OnSize");
+        return;
+    }
+    if (nType != SIZE_RESTORED && nType != SIZE_MAXIMIZED) {
+        return;
+    }
+    KTRACE("%s ******* Dialog is either maximized or restored", "CMorvaneDlg::OnSize");
+    m_bResizing = TRUE;
+    ResizeControls(cx, cy);
+    m_bResizing = FALSE;
+    // Everything is painted by OnPaint; erasing first would only flicker.
+    ::InvalidateRect(m_hWnd, nullptr, FALSE);
+    ::UpdateWindow(m_hWnd);
+}
+
+// --- Painting -----------------------------------------------------------------
+
+void CMorvaneDlg::OnPaint() {
+    const kestrava::PaintDC paint(m_hWnd);
+    if (m_bResizing) {
+        return;
+    }
+    const RECT client = GetClientRect();
+    const int width = client.right - client.left;
+    const int height = client.bottom - client.top;
+
+    if (::IsIconic(m_hWnd)) {
+        SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(paint.Get()), 0);
+        const int x = (width - ::GetSystemMetrics(SM_CXICON) + 1) / 2;
+        const int y = (height - ::GetSystemMetrics(SM_CYICON) + 1) / 2;
+        ::DrawIcon(paint.Get(), x, y, m_hAppIcon);
+        return;
+    }
+    kestrava::PaintShadeBackground(paint.Get(), m_Background, SHADE_BEVEL, width, height);
+}
+
+BOOL CMorvaneDlg::OnEraseBkgnd(HDC /*dc*/) {
+    // OnPaint covers the whole client area.
+    return TRUE;
+}
+
+HBRUSH CMorvaneDlg::OnCtlColor(HDC dc, HWND control, UINT ctlColorMessage) {
+    // Links answer for themselves through reflection first.
+    const HBRUSH brush = kestrava::Window::OnCtlColor(dc, control, ctlColorMessage);
+    switch (::GetDlgCtrlID(control)) {
+    case IDC_DESCRIPTION:
+    case IDC_UPDATES_LABEL:
+    case IDC_OPTIONS_LABEL:
+    case IDC_HELP_TEXT:
+        ::SetBkMode(dc, TRANSPARENT);
+        return static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH));
+    default:
+        return brush;
+    }
+}
+
+HCURSOR CMorvaneDlg::OnQueryDragIcon() {
+    return static_cast<HCURSOR>(m_hAppIcon);
+}
+
+// --- About box ------------------------------------------------------------------
+
+void CMorvaneDlg::OnSysCommand(UINT nID, LPARAM /*lParam*/) {
+    if ((nID & 0xFFF0) == ID_SYSMENU_ABOUT) {
+        CAboutDlg about;
+        about.DoModal();
+        return;
+    }
+    Default();
+}
+
+LRESULT CMorvaneDlg::OnLinkClicked(WPARAM wParam, LPARAM /*lParam*/) {
+    if (wParam == IDC_ABOUT_LINK) {
+        CAboutDlg about;
+        about.DoModal();
+    }
+    return 0;
+}
