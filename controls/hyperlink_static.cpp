@@ -1,0 +1,158 @@
+#include "controls/hyperlink_static.h"
+
+#include <shellapi.h>
+
+#include "common/trace.h"
+
+namespace {
+
+constexpr UINT kRedrawNow = RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW;
+
+}  // namespace
+
+CHyperLinkStatic::CHyperLinkStatic() : m_HoverColor(RGB(255, 0, 0)), m_LinkColor(RGB(20, 20, 20)) {}
+
+CHyperLinkStatic::~CHyperLinkStatic() {
+    // No message may reach the object while its members go.
+    UnsubclassWindow();
+}
+
+void CHyperLinkStatic::SetLinkUrl(const std::string& url) {
+    m_Url = url;
+}
+
+void CHyperLinkStatic::SetLinkColor(COLORREF color) {
+    m_LinkColor = color;
+}
+
+void CHyperLinkStatic::EnableToolTip() {
+    m_bToolTipEnabled = true;
+}
+
+void CHyperLinkStatic::SetToolTipText(const char* text) {
+    if (m_bToolTipEnabled) {
+        m_ToolTip.UpdateTipText(m_hWnd, text != nullptr ? text : "", kToolId);
+    }
+}
+
+void CHyperLinkStatic::SetNotifyParent() {
+    m_bNotifyParent = true;
+}
+
+void CHyperLinkStatic::PreSubclassWindow() {
+    // Without SS_NOTIFY a static reports no clicks (and is transparent to
+    // the mouse).
+    ModifyStyle(0, SS_NOTIFY);
+
+    // A control without a font of its own draws with the system font:
+    // underline that one.
+    HFONT font = GetFont();
+    if (font == nullptr) {
+        font = static_cast<HFONT>(::GetStockObject(SYSTEM_FONT));
+    }
+    LOGFONTA description{};
+    if (font != nullptr && ::GetObjectA(font, sizeof description, &description) != 0) {
+        description.lfUnderline = TRUE;
+        m_UnderlineFont.Reset(::CreateFontIndirectA(&description));
+        if (m_UnderlineFont) {
+            SetFont(m_UnderlineFont.Get(), TRUE);
+        }
+    }
+
+    kestrava::Static::PreSubclassWindow();
+
+    m_hLinkCursor = ::LoadCursor(nullptr, IDC_HAND);
+    SendMessage(STM_SETIMAGE, IMAGE_CURSOR, reinterpret_cast<LPARAM>(m_hLinkCursor));
+
+    if (m_ToolTip.Create(m_hWnd, TTS_ALWAYSTIP)) {
+        const RECT client = GetClientRect();
+        m_ToolTip.AddTool(m_hWnd, "", &client, kToolId);
+        ::ShowWindow(m_ToolTip.Get(), SW_HIDE);
+    }
+}
+
+bool CHyperLinkStatic::PreTranslateMessage(MSG& message) {
+    m_ToolTip.RelayEvent(message);
+    return kestrava::Static::PreTranslateMessage(message);
+}
+
+LRESULT CHyperLinkStatic::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_MOUSEMOVE:
+        OnMouseMove(static_cast<UINT>(wParam),
+                    POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
+        return 0;
+    case WM_SETCURSOR:
+        return OnSetCursor(reinterpret_cast<HWND>(wParam), LOWORD(lParam), HIWORD(lParam));
+    default:
+        return kestrava::Static::WindowProc(message, wParam, lParam);
+    }
+}
+
+bool CHyperLinkStatic::OnChildNotify(UINT message, WPARAM wParam, LPARAM /*lParam*/, LRESULT& result) {
+    if (message == WM_COMMAND && HIWORD(wParam) == STN_CLICKED) {
+        // Consumed: the parent does not see the click as a command.
+        OnClicked();
+        result = 0;
+        return true;
+    }
+    if (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC) {
+        result = reinterpret_cast<LRESULT>(CtlColor(reinterpret_cast<HDC>(wParam), message));
+        return true;
+    }
+    return false;
+}
+
+BOOL CHyperLinkStatic::OnSetCursor(HWND /*window*/, UINT /*hitTest*/, UINT /*message*/) {
+    ::SetCursor(m_hLinkCursor);
+    return TRUE;
+}
+
+void CHyperLinkStatic::RedrawNow() const {
+    ::RedrawWindow(m_hWnd, nullptr, nullptr, kRedrawNow);
+}
+
+void CHyperLinkStatic::OnMouseMove(UINT /*flags*/, POINT point) {
+    Default();
+    if (!m_bHover) {
+        m_bHover = true;
+        RedrawNow();
+        // Holding the capture, the link sees the pointer leave.
+        ::SetCapture(m_hWnd);
+        return;
+    }
+    const RECT client = GetClientRect();
+    if (!::PtInRect(&client, point)) {
+        m_bHover = false;
+        ::ReleaseCapture();
+        RedrawNow();
+    }
+}
+
+HBRUSH CHyperLinkStatic::CtlColor(HDC dc, UINT /*ctlColor*/) {
+    ::SetTextColor(dc, m_bHover ? m_HoverColor : m_LinkColor);
+    ::SetBkMode(dc, TRANSPARENT);
+    // The parent's shaded background shows through.
+    return static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH));
+}
+
+void CHyperLinkStatic::OnClicked() {
+    if (m_bNotifyParent) {
+        ::SendMessageA(GetParent(), WM_LINK_CLICKED, static_cast<WPARAM>(GetDlgCtrlID()), 0);
+    } else {
+        OpenUrl(m_Url);
+    }
+    Invalidate(TRUE);
+}
+
+void CHyperLinkStatic::OpenUrl(const std::string& url) {
+    static const char kName[] = "CHyperLinkStatic::OpenUrl";
+    if (url.empty()) {
+        // The shell would open something of its own choosing (the working
+        // folder) for an empty name.
+        KTRACE("%s - No address to open", kName);
+    } else {
+        ::ShellExecuteA(nullptr, "open", url.c_str(), nullptr, nullptr, SW_SHOWMINIMIZED);
+    }
+    ::SetCapture(m_hWnd);
+}

@@ -1,0 +1,142 @@
+// CShadeButton: an owner-drawn button with a shaded face, an optional icon,
+// hover tracking and a tooltip. Attached to a button of a dialog template, it
+// reads its kind from the template's style: a push button, or a check box or
+// radio button that keeps its own check state.
+//
+// The faces are ready-made palette bitmaps (BuildShadeBitmaps); a paint only
+// copies them and composes the rest off screen, then puts the whole button
+// on the screen with one BitBlt.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+#include "framework/gdi.h"
+#include "framework/icon.h"
+#include "framework/standard_controls.h"
+#include "framework/tooltip.h"
+#include "shade/palette_bitmap.h"
+
+// Posted by a radio-kind shade button to the other controls of its dialog
+// group when it becomes checked: wParam 0, lParam 0, answer 0.
+constexpr UINT WM_SHADE_GROUP_UNCHECK = WM_USER + 0x100;
+
+// What a shade button acts as, from its template style.
+enum ShadeButtonKind : int {
+    SHADE_BUTTON_PUSH = 0,
+    SHADE_BUTTON_CHECKBOX = 2,
+    SHADE_BUTTON_RADIO = 4,
+};
+
+class CShadeButton : public kestrava::Button {
+public:
+    CShadeButton();
+    ~CShadeButton() override;
+
+    // Loads the icons from the program's resources and places them for the
+    // button's current size. align BS_LEFT puts the icon leftIndent pixels
+    // after the focus margin with the caption beside it; anything else centres
+    // it with the caption below. disabledId 0: the disabled state greys the
+    // normal icon; hoverId 0: hovering shows the normal icon. An unknown
+    // normalId leaves the button without icons. Does not repaint.
+    void SetIcon(WORD normalId, UINT align, WORD disabledId = 0, WORD hoverId = 0, int leftIndent = 0);
+
+    // The caption's own font; false when none could be made (the caption then
+    // uses DEFAULT_GUI_FONT). Does not repaint.
+    bool SetTextFont(const char* faceName, LONG height, LONG weight, BYTE italic = FALSE, BYTE underline = FALSE);
+
+    // Caption colours away from and under the pointer; returns the previous
+    // normal colour. Does not repaint.
+    COLORREF SetTextColors(COLORREF normal, COLORREF hover);
+
+    // The tip, and the tip while checked (empty: the same tip). The first call
+    // creates the tooltip window. Does not repaint.
+    void SetToolTipText(const std::string& text, const std::string& checkedText = std::string());
+
+    // (Re)builds the four faces and the two focus lines for the button's
+    // current window size. Until the first call the button is drawn flat in
+    // the face colour, without focus lines.
+    void BuildShadeBitmaps();
+
+    // Paints the whole button for one WM_DRAWITEM (reflected by the parent).
+    virtual void DrawItem(const DRAWITEMSTRUCT& item);
+
+    // Read-only views of the state, for the dialogs and the tests.
+    ShadeButtonKind GetKind() const { return m_Kind; }
+    bool IsChecked() const { return m_IsChecked; }
+    bool IsHovering() const { return m_IsHovering; }
+    bool IsMouseDown() const { return m_IsMouseDown; }
+    bool IsPushLike() const { return m_IsPushLike; }
+    bool IsFlat() const { return m_IsFlat; }
+    BOOL GetDrawBorder() const { return m_DrawBorder; }
+    UINT GetTextFormat() const { return m_TextFormat; }
+    UINT GetIconAlign() const { return m_IconAlign; }
+    const RECT& GetIconBox() const { return m_IconBox; }
+    HICON GetNormalIcon() const { return m_hIconNormal.Get(); }
+    HICON GetHoverIcon() const { return m_hIconHover ? m_hIconHover.Get() : m_hIconNormal.Get(); }
+    HICON GetDisabledIcon() const { return m_hIconDisabled.Get(); }
+    HFONT GetTextFont() const { return m_TextFont.Get(); }
+    const kestrava::ToolTipCtrl& GetToolTip() const { return m_ToolTip; }
+    const CPaletteBitmap& GetShadeNormal() const { return m_ShadeNormal; }
+    const CPaletteBitmap& GetShadeHover() const { return m_ShadeHover; }
+    const CPaletteBitmap& GetFocusLineH() const { return m_FocusLineH; }
+    const CPaletteBitmap& GetFocusLineV() const { return m_FocusLineV; }
+
+protected:
+    void PreSubclassWindow() override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    bool OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+    BOOL OnEraseBkgnd(HDC dc) override;
+
+    void OnLButtonDown(UINT flags, POINT point);
+    void OnLButtonUp(UINT flags, POINT point);
+    void OnMouseMove(UINT flags, POINT point);
+    void OnLButtonDblClk(UINT flags, POINT point);
+    void OnKillFocus(HWND newFocus);
+    void OnKeyDown(UINT key, UINT repeatCount, UINT flags);
+    LRESULT OnMouseLeave();
+    LRESULT OnGroupUncheck();
+    LRESULT OnSetCheck(WPARAM check);
+    LRESULT OnGetCheck() const;
+
+private:
+    void RelayToToolTip(UINT message, WPARAM wParam, LPARAM lParam) const;
+    void ToggleByKind();
+    void ReleaseIcons();
+    HICON LoadIconResource(WORD id) const;
+    void UncheckRestOfGroup() const;
+
+    kestrava::Font m_TextFont;
+    std::unique_ptr<LOGFONTA> m_pFontDesc;
+    std::string m_ToolTipText;
+    std::string m_ToolTipTextChecked;
+    bool m_IsChecked = false;
+    bool m_IsPushLike = false;
+    ShadeButtonKind m_Kind = SHADE_BUTTON_PUSH;
+    CPaletteBitmap m_ShadeNormal;
+    CPaletteBitmap m_ShadePressed;
+    CPaletteBitmap m_ShadeDisabled;
+    CPaletteBitmap m_ShadeHover;
+    CPaletteBitmap m_FocusLineH;
+    CPaletteBitmap m_FocusLineV;
+    bool m_IsHovering = false;
+    bool m_IsMouseDown = false;
+    kestrava::ToolTipCtrl m_ToolTip;
+    short m_FocusRectMargin = 4;
+    COLORREF m_NormalTextColor;
+    COLORREF m_HoverTextColor;
+    BOOL m_DrawBorder = TRUE;
+    kestrava::Icon m_hIconNormal;
+    // Always the normal icon; never owns a handle of its own.
+    HICON m_hIconPressed = nullptr;
+    // Owned only when a separate hover icon was loaded; empty means "the
+    // normal icon" (GetHoverIcon).
+    kestrava::Icon m_hIconHover;
+    kestrava::Icon m_hIconDisabled;
+    RECT m_IconBox{0, 0, 0, 0};
+    UINT m_TextFormat = DT_CENTER;
+    UINT m_IconAlign = BS_CENTER;
+    bool m_IsFlat = false;
+};

@@ -1,0 +1,164 @@
+// CShadeButton's painting: the whole face composed in a memory bitmap and
+// put on the screen with one BitBlt.
+#include <string>
+
+#include "controls/shade_button.h"
+
+namespace {
+
+void FillSolidRect(HDC dc, const RECT& rect, COLORREF colour) {
+    ::SetBkColor(dc, colour);
+    ::ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &rect, nullptr, 0, nullptr);
+}
+
+void FillSolidRect(HDC dc, int x, int y, int cx, int cy, COLORREF colour) {
+    const RECT rect{x, y, x + cx, y + cy};
+    FillSolidRect(dc, rect, colour);
+}
+
+// A one-pixel frame: topLeft on the top and left sides, bottomRight on the
+// bottom and right sides.
+void Draw3dRect(HDC dc, const RECT& rect, COLORREF topLeft, COLORREF bottomRight) {
+    const int x = rect.left;
+    const int y = rect.top;
+    const int cx = rect.right - rect.left;
+    const int cy = rect.bottom - rect.top;
+    FillSolidRect(dc, x, y, cx - 1, 1, topLeft);
+    FillSolidRect(dc, x, y, 1, cy - 1, topLeft);
+    FillSolidRect(dc, x + cx - 1, y, 1, cy, bottomRight);
+    FillSolidRect(dc, x, y + cy - 1, cx, 1, bottomRight);
+}
+
+void DrawIcon(HDC dc, HICON icon, const RECT& box, int dx, int dy, UINT flags) {
+    if (icon == nullptr) {
+        return;
+    }
+    ::DrawStateA(dc, nullptr, nullptr, reinterpret_cast<LPARAM>(icon), 0, box.left + dx, box.top + dy,
+                 box.right - box.left, box.bottom - box.top, flags);
+}
+
+}  // namespace
+
+void CShadeButton::DrawItem(const DRAWITEMSTRUCT& item) {
+    // While a press holds the capture, the pushed state follows the pointer;
+    // correcting it repaints the button, so this paint is not needed.
+    POINT cursor{};
+    if (m_IsMouseDown && ::GetCapture() == m_hWnd && ::GetCursorPos(&cursor)) {
+        const bool over = ::WindowFromPoint(cursor) == m_hWnd;
+        const bool pushed = (SendMessage(BM_GETSTATE) & BST_PUSHED) != 0;
+        if (over && !pushed) {
+            SendMessage(BM_SETSTATE, 1);
+            return;
+        }
+        if (!over && pushed) {
+            SendMessage(BM_SETSTATE, 0);
+            return;
+        }
+    }
+
+    RECT rect = item.rcItem;
+    const int width = rect.right - rect.left;
+    const int height = rect.bottom - rect.top;
+    const int margin = m_FocusRectMargin;
+    RECT textRect{rect.left + margin + 2, rect.top, rect.right - margin - 2, rect.bottom};
+
+    kestrava::MemoryDC memory(item.hDC);
+    kestrava::Bitmap bitmap(::CreateCompatibleBitmap(item.hDC, width, height));
+    if (!memory || !bitmap) {
+        return;
+    }
+    const HDC dc = memory.Get();
+    kestrava::SelectObjectGuard bitmapSelection(dc, bitmap.Get());
+
+    const std::string caption = GetWindowText();
+    ::SetBkMode(dc, TRANSPARENT);
+    // The font the dialog gives the control plays no part.
+    const HGDIOBJ font = m_TextFont ? static_cast<HGDIOBJ>(m_TextFont.Get()) : ::GetStockObject(DEFAULT_GUI_FONT);
+    kestrava::SelectObjectGuard fontSelection(dc, font);
+
+    if (m_hIconNormal) {
+        if (m_IconAlign == BS_LEFT) {
+            textRect.left += m_IconBox.right - m_IconBox.left;
+        } else {
+            // The caption goes below the icon.
+            textRect.top += m_IconBox.bottom;
+            textRect.bottom -= margin + 1;
+        }
+    }
+
+    const UINT state = item.itemState;
+    if (state & ODS_DISABLED) {
+        if (m_ShadeDisabled.IsValid()) {
+            m_ShadeDisabled.Draw(dc, 0, 0);
+        } else {
+            FillSolidRect(dc, rect, ::GetSysColor(COLOR_BTNFACE));
+        }
+        if (m_hIconDisabled) {
+            DrawIcon(dc, m_hIconDisabled.Get(), m_IconBox, 0, 0, DST_ICON);
+        } else {
+            DrawIcon(dc, m_hIconNormal.Get(), m_IconBox, 0, 0, DST_ICON | DSS_DISABLED);
+        }
+        if (m_DrawBorder && !m_IsFlat) {
+            ::DrawEdge(dc, &rect, EDGE_RAISED, BF_RECT);
+        }
+        // Embossed: highlight first, then grey text one pixel up and left.
+        ::SetTextColor(dc, ::GetSysColor(COLOR_BTNHIGHLIGHT));
+        ::DrawTextA(dc, caption.c_str(), static_cast<int>(caption.size()), &textRect, m_TextFormat);
+        ::SetTextColor(dc, ::GetSysColor(COLOR_GRAYTEXT));
+        ::OffsetRect(&textRect, -1, -1);
+    } else {
+        if ((state & ODS_SELECTED) || m_IsChecked) {
+            const int offset = m_DrawBorder ? 1 : 0;
+            if (m_ShadePressed.IsValid()) {
+                m_ShadePressed.Draw(dc, offset, offset);
+            } else {
+                FillSolidRect(dc, rect, ::GetSysColor(COLOR_BTNFACE));
+            }
+            const int shift = m_IsPushLike ? 1 : 0;
+            DrawIcon(dc, m_hIconPressed, m_IconBox, shift, shift, DST_ICON);
+            if (m_IsPushLike) {
+                ::OffsetRect(&textRect, 1, 1);
+            }
+            if (m_DrawBorder) {
+                if (m_IsFlat) {
+                    Draw3dRect(dc, rect, ::GetSysColor(COLOR_BTNSHADOW), ::GetSysColor(COLOR_BTNHIGHLIGHT));
+                } else {
+                    ::DrawEdge(dc, &rect, EDGE_SUNKEN, BF_RECT);
+                }
+            }
+        } else {
+            if (!m_ShadeNormal.IsValid()) {
+                FillSolidRect(dc, rect, ::GetSysColor(COLOR_BTNFACE));
+            } else if (m_IsHovering && m_ShadeHover.IsValid()) {
+                m_ShadeHover.Draw(dc, 0, 0);
+            } else {
+                m_ShadeNormal.Draw(dc, 0, 0);
+            }
+            DrawIcon(dc, m_IsHovering ? GetHoverIcon() : m_hIconNormal.Get(), m_IconBox, 0, 0, DST_ICON);
+            if (m_DrawBorder && (m_IsHovering || !m_IsFlat)) {
+                if (state & ODS_DEFAULT) {
+                    ::DrawEdge(dc, &rect, EDGE_SUNKEN, BF_RECT);
+                    ::InflateRect(&rect, -1, -1);
+                    ::DrawEdge(dc, &rect, EDGE_RAISED, BF_RECT);
+                } else if (m_IsFlat) {
+                    Draw3dRect(dc, rect, ::GetSysColor(COLOR_BTNHIGHLIGHT), ::GetSysColor(COLOR_BTNSHADOW));
+                } else {
+                    ::DrawEdge(dc, &rect, EDGE_RAISED, BF_RECT);
+                }
+            }
+        }
+
+        if ((state & ODS_FOCUS) && margin > 0) {
+            RECT focus = rect;
+            ::InflateRect(&focus, -margin, -margin);
+            m_FocusLineH.Draw(dc, focus.left + 1, focus.top);
+            m_FocusLineH.Draw(dc, focus.left + 1, focus.bottom);
+            m_FocusLineV.Draw(dc, focus.left, focus.top + 1);
+            m_FocusLineV.Draw(dc, focus.right, focus.top + 1);
+        }
+        ::SetTextColor(dc, m_IsHovering ? m_HoverTextColor : m_NormalTextColor);
+    }
+
+    ::DrawTextA(dc, caption.c_str(), static_cast<int>(caption.size()), &textRect, m_TextFormat);
+    ::BitBlt(item.hDC, 0, 0, width, height, dc, 0, 0, SRCCOPY);
+}
