@@ -1,6 +1,7 @@
 #include "app/about_dlg.h"
 
 #include "app/shade_background_paint.h"
+#include "kestrava_settings.h"
 #include "shade/shade_patterns.h"
 
 CAboutDlg::CAboutDlg() : kestrava::Dialog(IDD) {}
@@ -14,6 +15,12 @@ void CAboutDlg::DoDataExchange() {
 
 BOOL CAboutDlg::OnInitDialog() {
     kestrava::Dialog::OnInitDialog();
+
+    // The link keeps the template font, underlined by the link itself.
+    m_WebLink.SetLinkUrl(KESTRAVA_PRODUCT_PAGE);
+    m_WebLink.SetLinkColor(RGB(0, 0, 102));
+    m_WebLink.EnableToolTip();
+    m_WebLink.SetToolTipText("Click here to get the latest version of Kestrava");
 
     m_HeadingFont.Reset(kestrava::CreateDialogFont(16, FW_BOLD, false, false, ANSI_CHARSET, ANTIALIASED_QUALITY,
                                                    "MS Shell Dlg"));

@@ -4,6 +4,7 @@
 // "About" link; each opening builds a fresh box.
 #pragma once
 
+#include "controls/hyperlink_static.h"
 #include "framework/dialog.h"
 #include "framework/gdi.h"
 #include "framework/standard_controls.h"
@@ -26,7 +27,7 @@ protected:
 private:
     CPaletteBitmap m_Background;
     kestrava::Static m_Heading;
-    kestrava::Static m_WebLink;
+    CHyperLinkStatic m_WebLink;
 
     // Shown by the heading for as long as the box is open; the window is
     // gone before the object, so the font outlives its use.

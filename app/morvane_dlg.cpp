@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr UINT kLinkClickedMessage = WM_USER + 101;
-
 constexpr const char* kUpdateBehaviours[] = {
     "Let me choose when to Download and Install Updates",
     "Automatically Download but let me choose when to Install Updates",
@@ -112,7 +110,7 @@ LRESULT CMorvaneDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         OnVersionNotice();
         return 0;
     }
-    if (message == kLinkClickedMessage) {
+    if (message == WM_LINK_CLICKED) {
         return OnLinkClicked(wParam, lParam);
     }
     return kestrava::Dialog::WindowProc(message, wParam, lParam);
@@ -136,9 +134,13 @@ void CMorvaneDlg::CheckAutoUpdateStatus() {
     OfferOppositeOf(bAutoUpdateOn);
 }
 
-void CMorvaneDlg::ShowAutoUpdateStatus(BOOL /*bAutoUpdateOn*/) {
-    // The status button takes the status's icon and tooltip (GetStatusView)
-    // once it is a shade button; as a standard button it only repaints.
+void CMorvaneDlg::ShowAutoUpdateStatus(BOOL bAutoUpdateOn) {
+    const kestrava::StatusView view = kestrava::GetStatusView(bAutoUpdateOn != FALSE);
+    m_StatusButton.SetToolTipText(view.strToolTip, "");
+    // The same icon for the disabled state: a disabled status button still
+    // shows the status in full colour.
+    m_StatusButton.SetIcon(view.nIcon, BS_CENTER, view.nIcon, view.nHoverIcon, 4);
+    // At once, not at the next idle moment: a message box may follow.
     ::InvalidateRect(m_StatusButton.GetSafeHwnd(), nullptr, TRUE);
     ::RedrawWindow(m_StatusButton.GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
 }
@@ -157,10 +159,11 @@ void CMorvaneDlg::OfferOppositeOf(BOOL bAutoUpdateOn) {
 }
 
 static void ApplyActionView(const kestrava::ActionView& view, const kestrava::Window& check,
-                            const kestrava::Window& combo, const kestrava::Window& actionButton) {
+                            const kestrava::Window& combo, CShadeButton& actionButton) {
     check.EnableWindow(view.bOptionsEnabled ? TRUE : FALSE);
     combo.EnableWindow(view.bOptionsEnabled ? TRUE : FALSE);
     actionButton.SetWindowText(view.strCaption);
+    actionButton.SetToolTipText(view.strToolTip, "");
 }
 
 void CMorvaneDlg::OnEnableSelected() {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "controls/hyperlink_static.h"
+#include "controls/shade_button.h"
 #include "framework/dialog.h"
 #include "framework/gdi.h"
 #include "framework/standard_controls.h"
@@ -70,12 +72,12 @@ private:
     kestrava::Font m_LinkFont;
     kestrava::Font m_NoticeFont;
     HICON m_hAppIcon;
-    kestrava::Static m_HelpLink;
-    kestrava::Static m_AboutLink;
+    CHyperLinkStatic m_HelpLink;
+    CHyperLinkStatic m_AboutLink;
     CPaletteBitmap m_Background;
-    kestrava::Button m_ActionButton;
-    kestrava::Static m_NoticeLink;
-    kestrava::Button m_CloseButton;
+    CShadeButton m_ActionButton;
+    CHyperLinkStatic m_NoticeLink;
+    CShadeButton m_CloseButton;
     kestrava::Button m_EnableRadio;
     kestrava::Button m_DisableRadio;
     kestrava::Button m_NoRestartCheck;
@@ -84,9 +86,9 @@ private:
     kestrava::Static m_Banner;
     std::uint32_t m_nBannerWidth;
     std::uint32_t m_nBannerHeight;
-    kestrava::Button m_HelpButton;
+    CShadeButton m_HelpButton;
     kestrava::ComboBox m_OptionsCombo;
-    kestrava::Button m_StatusButton;
+    CShadeButton m_StatusButton;
 
     // Hand-over of the version check's notice; revoked when the window goes.
     std::shared_ptr<kestrava::VersionNoticeChannel> m_VersionNotice;

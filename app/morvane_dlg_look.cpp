@@ -7,6 +7,7 @@
 #include "app/shade_background_paint.h"
 #include "common/trace.h"
 #include "framework/application.h"
+#include "kestrava_settings.h"
 #include "shade/shade_patterns.h"
 
 namespace {
@@ -44,12 +45,48 @@ void CMorvaneDlg::SetUpLinks() {
     m_HelpLink.SetFont(m_LinkFont.Get(), TRUE);
     m_AboutLink.SetFont(m_LinkFont.Get(), TRUE);
 
+    // "About" opens the About box through OnLinkClicked.
+    m_AboutLink.SetNotifyParent();
+
+    m_HelpLink.SetLinkUrl(KESTRAVA_PRODUCT_PAGE);
+    m_HelpLink.EnableToolTip();
+    m_HelpLink.SetToolTipText("Get more help on using 'Kestrava'");
+
     m_NoticeFont.Reset(kestrava::CreateDialogFont(12, FW_BOLD, false, false, ANSI_CHARSET, ANTIALIASED_QUALITY,
                                                   "MS Shell Dlg"));
     m_NoticeLink.SetFont(m_NoticeFont.Get(), TRUE);
+
+    // The notice stays empty until the version check finds a new version.
+    m_NoticeLink.SetLinkUrl(KESTRAVA_HELP_PAGE_URL);
+    m_NoticeLink.EnableToolTip();
+    m_NoticeLink.SetLinkColor(RGB(255, 255, 255));
+    m_NoticeLink.SetToolTipText("Download New version of Kestrava");
 }
 
-void CMorvaneDlg::SetUpShadeButtons() {}
+void CMorvaneDlg::SetUpShadeButtons() {
+    constexpr COLORREF kTextColor = RGB(0, 0, 0);
+    constexpr COLORREF kHoverTextColor = RGB(255, 0, 0);
+
+    m_ActionButton.SetTextFont("MS Shell Dlg", 12, FW_SEMIBOLD, FALSE, FALSE);
+    m_ActionButton.SetToolTipText("Enable Automatic Updates on your System", "");
+    m_ActionButton.BuildShadeBitmaps();
+    m_ActionButton.SetTextColors(kTextColor, kHoverTextColor);
+    // No disabled icon: a disabled action button greys its normal icon.
+    m_ActionButton.SetIcon(IDI_ACTION, BS_LEFT, 0, IDI_ACTION_HOVER, 2);
+
+    // Until the status is known; ShowAutoUpdateStatus replaces tip and icons.
+    m_StatusButton.SetToolTipText("Current AutoUpdate Status", "");
+    m_StatusButton.BuildShadeBitmaps();
+    m_StatusButton.SetTextColors(kTextColor, kHoverTextColor);
+    m_StatusButton.SetIcon(IDI_STATUS_ENABLED, BS_CENTER, IDI_STATUS_ENABLED, IDI_STATUS_DISABLED_HOVER, 4);
+
+    m_HelpButton.SetToolTipText("Get more help on Disabling Automatic Updates on your system", "");
+    m_HelpButton.BuildShadeBitmaps();
+    m_HelpButton.SetTextColors(kTextColor, kHoverTextColor);
+    m_HelpButton.SetIcon(IDI_HELP, BS_CENTER, IDI_HELP, IDI_HELP_HOVER, 4);
+
+    // The close button (1024) stays a plain shade button: no looks, icon or tip.
+}
 
 void CMorvaneDlg::FitBannerToWidth() {
     // The picture control has sized itself to its bitmap: that is the ratio
