@@ -24,6 +24,9 @@ static_assert(sizeof(GdiHandleEntry) == 24, "the table's entry layout");
 
 constexpr std::size_t kGdiTableEntries = 0x4000;      // the system's limit of GDI handles per table
 constexpr std::size_t kPebGdiSharedHandleTable = 0xF8;  // offset in a 64-bit PEB
+// Regions are left out: Wine makes and frees them for update and visible
+// areas of its own accord (the count of a window at rest moves by one or two).
+constexpr std::uint8_t kRegionType = 4;
 
 std::optional<std::uintptr_t> PebAddressOf(HANDLE process) {
     PROCESS_BASIC_INFORMATION basic{};
@@ -55,7 +58,7 @@ std::optional<unsigned long> GdiHandleTableCount(HANDLE process, DWORD processId
     unsigned long used = 0;
     unsigned long owned = 0;
     for (const GdiHandleEntry& entry : entries) {
-        if (entry.type != 0) {
+        if (entry.type != 0 && entry.type != kRegionType) {
             ++used;
             owned += entry.processId == owner ? 1 : 0;
         }

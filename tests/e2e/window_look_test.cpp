@@ -7,6 +7,7 @@
 #include "tests/e2e/e2e_fixture.h"
 #include "tests/e2e/process_objects.h"
 #include "tests/e2e/remote_window.h"
+#include "tests/e2e/user_input.h"
 #include "tests/e2e/window_checks.h"
 
 #include "res/resource.h"
@@ -110,6 +111,16 @@ struct ObjectCounts {
     unsigned long user = 0;
 };
 
+// A paint that leaks leaves a thousand objects or more after a thousand
+// paints. The window system itself makes or frees one now and then, at
+// moments of its own (Wine: a cached window context, a colour space, a
+// region; seen up to 3), which is no leak of the program's.
+constexpr long kNoise = 10;
+
+long Growth(unsigned long before, unsigned long after) {
+    return static_cast<long>(after) - static_cast<long>(before);
+}
+
 ::testing::AssertionResult ReadObjectCounts(const KestravaApp& app, ObjectCounts& counts) {
     const auto gdi = GdiObjectCount(app.Process(), app.ProcessId());
     const auto user = UserObjectCount(app.Process(), app.ProcessId());
@@ -118,6 +129,26 @@ struct ObjectCounts {
     }
     counts = ObjectCounts{*gdi, *user};
     return ::testing::AssertionSuccess();
+}
+
+// The pointer away from every window of the program and no tip showing, so
+// that nothing but the paints can make or free objects meanwhile.
+::testing::AssertionResult ParkPointer(const KestravaApp& app) {
+    if (!MovePointerTo(POINT{0, 0})) {
+        return ::testing::AssertionFailure() << "the pointer could not be moved";
+    }
+    const bool tipsHidden = WaitUntil([&] {
+        for (HWND window : TopLevelWindowsOf(app.ProcessId())) {
+            if (ClassNameOf(window) == "tooltips_class32" && ::IsWindowVisible(window)) {
+                return false;
+            }
+        }
+        return true;
+    });
+    if (!tipsHidden) {
+        return ::testing::AssertionFailure() << "a tip stays shown with the pointer away";
+    }
+    return app.Settle();
 }
 
 ::testing::AssertionResult PaintTimes(HWND window, int times) {
@@ -133,6 +164,7 @@ TEST_F(E2eWindowLook, AThousandPaintsCostNoObjects) {
     ASSERT_TRUE(PrepareAndStart(kFreshMachine));
     const HWND dialog = App().Dialog();
 
+    ASSERT_TRUE(ParkPointer(App()));
     // The first paints may make what the system keeps for later ones.
     ASSERT_TRUE(PaintTimes(dialog, 10));
     ObjectCounts start;
@@ -140,19 +172,20 @@ TEST_F(E2eWindowLook, AThousandPaintsCostNoObjects) {
     ASSERT_TRUE(PaintTimes(dialog, 1000));
     ObjectCounts afterMain;
     ASSERT_TRUE(ReadObjectCounts(App(), afterMain));
-    EXPECT_EQ(afterMain.gdi, start.gdi) << "GDI objects of the main dialog's paints";
-    EXPECT_EQ(afterMain.user, start.user) << "USER objects of the main dialog's paints";
+    EXPECT_LT(Growth(start.gdi, afterMain.gdi), kNoise) << "GDI objects of the main dialog's paints";
+    EXPECT_LT(Growth(start.user, afterMain.user), kNoise) << "USER objects of the main dialog's paints";
 
     HWND box = nullptr;
     ASSERT_TRUE(OpenAboutBoxFromLink(App(), box));
+    ASSERT_TRUE(ParkPointer(App()));
     ASSERT_TRUE(PaintTimes(box, 10));
     ObjectCounts boxStart;
     ASSERT_TRUE(ReadObjectCounts(App(), boxStart));
     ASSERT_TRUE(PaintTimes(box, 1000));
     ObjectCounts afterBox;
     ASSERT_TRUE(ReadObjectCounts(App(), afterBox));
-    EXPECT_EQ(afterBox.gdi, boxStart.gdi) << "GDI objects of the About box's paints";
-    EXPECT_EQ(afterBox.user, boxStart.user) << "USER objects of the About box's paints";
+    EXPECT_LT(Growth(boxStart.gdi, afterBox.gdi), kNoise) << "GDI objects of the About box's paints";
+    EXPECT_LT(Growth(boxStart.user, afterBox.user), kNoise) << "USER objects of the About box's paints";
     ASSERT_TRUE(CloseAboutBox(App(), box, AboutBoxClose::EscapeKey));
 }
 
