@@ -67,7 +67,9 @@ void CShadeButton::PreSubclassWindow() {
     }
 
     kestrava::Button::PreSubclassWindow();
-    ModifyStyle(0, BS_OWNERDRAW);
+    // The type bits are replaced, not ORed: OR would turn BS_RADIOBUTTON,
+    // BS_3STATE and BS_AUTO3STATE into 0xF, a type that is not owner-drawn.
+    ModifyStyle(BS_TYPEMASK, BS_OWNERDRAW);
 }
 
 HICON CShadeButton::LoadIconResource(WORD id) const {

@@ -108,11 +108,16 @@ inline LPARAM PointParam(int x, int y) {
 
 // Mouse input is sent as messages to the control, with the real cursor put
 // at the same screen point first (hover tracking and the press checks ask the
-// system where the pointer is).
+// system where the pointer is). Moving the cursor makes the system queue a
+// mouse move of its own, as a real move would; a cursor already in place is
+// left alone, so that a click adds no move.
 inline void PlaceCursor(HWND control, int x, int y) {
     POINT screen{x, y};
     ::ClientToScreen(control, &screen);
-    ::SetCursorPos(screen.x, screen.y);
+    POINT now{};
+    if (!::GetCursorPos(&now) || now.x != screen.x || now.y != screen.y) {
+        ::SetCursorPos(screen.x, screen.y);
+    }
 }
 
 inline void SendMouse(HWND control, UINT message, int x, int y, WPARAM keys = 0) {

@@ -1,0 +1,162 @@
+// A thousand paints of a shade button in each of its states and of a link in
+// both its colours leave the process with the GDI and USER objects it had.
+//
+// GetGuiResources is used where the system reports it. Wine 8 does not (it
+// answers 0 with ERROR_CALL_NOT_IMPLEMENTED); there the GDI objects are
+// counted through the process's own GDI handle table, by filling its free
+// slots with regions and giving them back, and the USER objects the controls
+// make (tooltip windows, icons) are counted one by one.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "controls/hyperlink_static.h"
+#include "controls/shade_button.h"
+#include "controls_test_support.h"
+#include "resource.h"
+
+namespace {
+
+using kestrava::test::PrintClient;
+using kestrava::test::SendMouse;
+using kestrava::test::TestDialog;
+
+// Free slots of this process's GDI handle table.
+int FreeGdiSlots() {
+    std::vector<HRGN> regions;
+    regions.reserve(70000);
+    for (int i = 0; i < 1 << 20; ++i) {
+        HRGN region = ::CreateRectRgn(0, 0, 1, 1);
+        if (region == nullptr) {
+            break;
+        }
+        regions.push_back(region);
+    }
+    for (HRGN region : regions) {
+        ::DeleteObject(region);
+    }
+    return static_cast<int>(regions.size());
+}
+
+struct ObjectCounts {
+    DWORD gdi;
+    DWORD user;
+    int freeGdiSlots;
+    int threadWindows;
+};
+
+BOOL CALLBACK CountWindow(HWND window, LPARAM count) {
+    ++*reinterpret_cast<int*>(count);
+    ::EnumChildWindows(window, &CountWindow, count);
+    return TRUE;
+}
+
+ObjectCounts Count() {
+    ObjectCounts counts{};
+    counts.gdi = ::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS);
+    counts.user = ::GetGuiResources(::GetCurrentProcess(), GR_USEROBJECTS);
+    counts.freeGdiSlots = counts.gdi == 0 ? FreeGdiSlots() : 0;
+    ::EnumThreadWindows(::GetCurrentThreadId(), &CountWindow, reinterpret_cast<LPARAM>(&counts.threadWindows));
+    return counts;
+}
+
+bool IconAlive(HICON icon) {
+    ICONINFO info{};
+    if (!::GetIconInfo(icon, &info)) {
+        return false;
+    }
+    kestrava::Bitmap colour(info.hbmColor);
+    kestrava::Bitmap mask(info.hbmMask);
+    return true;
+}
+
+TEST(ShadeButtonAndHyperLink, AThousandPaintsInEveryStateLeakNoObject) {
+    TestDialog dialog;
+    CShadeButton button;
+    CHyperLinkStatic link;
+    ASSERT_TRUE(button.SubclassWindow(dialog.Item(IDC_TEST_PUSH)));
+    ASSERT_TRUE(link.SubclassWindow(dialog.Item(IDC_TEST_LINK)));
+    button.BuildShadeBitmaps();
+    button.SetIcon(IDI_ACTION, BS_LEFT, 0, IDI_ACTION_HOVER, 2);
+    ASSERT_TRUE(button.SetTextFont("MS Shell Dlg", 12, 600));
+    button.SetToolTipText("tip");
+    link.EnableToolTip();
+    link.SetToolTipText("link tip");
+    HWND buttonWindow = button.GetSafeHwnd();
+    HWND linkWindow = link.GetSafeHwnd();
+
+    // Each state: how to enter it, and how to leave it again.
+    auto paintEveryState = [&] {
+        PrintClient(buttonWindow);  // normal
+        ::SetFocus(buttonWindow);
+        PrintClient(buttonWindow);  // focused
+        ::SendMessageA(buttonWindow, BM_SETSTATE, 1, 0);
+        PrintClient(buttonWindow);  // pressed
+        ::SendMessageA(buttonWindow, BM_SETSTATE, 0, 0);
+        SendMouse(buttonWindow, WM_MOUSEMOVE, 8, 8);
+        PrintClient(buttonWindow);  // hover
+        ::SendMessageA(buttonWindow, WM_MOUSELEAVE, 0, 0);
+        ::EnableWindow(buttonWindow, FALSE);
+        PrintClient(buttonWindow);  // disabled
+        ::EnableWindow(buttonWindow, TRUE);
+        ::SetFocus(dialog.Item(IDC_TEST_AFTER_GROUP));
+        PrintClient(linkWindow);  // link colour
+        SendMouse(linkWindow, WM_MOUSEMOVE, 2, 2);
+        PrintClient(linkWindow);  // hover colour
+        SendMouse(linkWindow, WM_MOUSEMOVE, -5, -5);
+    };
+    // Whatever the system makes once, on first use, is made before counting.
+    paintEveryState();
+    kestrava::test::PumpMessages();
+    const ObjectCounts before = Count();
+    for (int i = 0; i < 1000; ++i) {
+        paintEveryState();
+    }
+    kestrava::test::PumpMessages();
+    const ObjectCounts after = Count();
+
+    EXPECT_EQ(after.gdi, before.gdi);
+    EXPECT_EQ(after.user, before.user);
+    EXPECT_EQ(after.freeGdiSlots, before.freeGdiSlots);
+    EXPECT_EQ(after.threadWindows, before.threadWindows);
+    if (before.gdi == 0) {
+        EXPECT_GT(before.freeGdiSlots, 1000) << "the probe counted something";
+    }
+}
+
+TEST(ShadeButtonAndHyperLink, IconsAndTooltipWindowsGoWithTheirOwner) {
+    TestDialog dialog;
+    int windowsBefore = 0;
+    ::EnumThreadWindows(::GetCurrentThreadId(), &CountWindow, reinterpret_cast<LPARAM>(&windowsBefore));
+    std::vector<HICON> icons;
+    {
+        CShadeButton button;
+        CHyperLinkStatic link;
+        ASSERT_TRUE(button.SubclassWindow(dialog.Item(IDC_TEST_PUSH)));
+        ASSERT_TRUE(link.SubclassWindow(dialog.Item(IDC_TEST_LINK)));
+        button.SetToolTipText("tip");
+        button.SetToolTipText("tip again");  // one window, made once
+        for (int i = 0; i < 3; ++i) {
+            button.SetIcon(IDI_ACTION, BS_CENTER, IDI_STATUS_ENABLED, IDI_ACTION_HOVER, 0);
+            for (HICON icon : {button.GetNormalIcon(), button.GetHoverIcon(), button.GetDisabledIcon()}) {
+                ASSERT_TRUE(IconAlive(icon));
+                icons.push_back(icon);
+            }
+        }
+        // Replaced icons are gone at once; the last set stays until the end.
+        for (size_t i = 0; i + 3 < icons.size(); ++i) {
+            EXPECT_FALSE(IconAlive(icons[i])) << "icon " << i;
+        }
+        int windowsWith = 0;
+        ::EnumThreadWindows(::GetCurrentThreadId(), &CountWindow, reinterpret_cast<LPARAM>(&windowsWith));
+        EXPECT_EQ(windowsWith, windowsBefore + 2) << "one tooltip window each";
+    }
+    for (size_t i = icons.size() - 3; i < icons.size(); ++i) {
+        EXPECT_FALSE(IconAlive(icons[i])) << "icon " << i;
+    }
+    int windowsAfter = 0;
+    ::EnumThreadWindows(::GetCurrentThreadId(), &CountWindow, reinterpret_cast<LPARAM>(&windowsAfter));
+    EXPECT_EQ(windowsAfter, windowsBefore);
+}
+
+}  // namespace
