@@ -1,7 +1,7 @@
-// The action button and the status display as a person meets them: the
-// pointer over the action button changes its look, pressing it moves its
-// face, and after each apply the status display shows the new status in its
-// icon and in the tip that appears under the pointer.
+// The action button, the status display and the tips as a person meets
+// them: the pointer over the action button changes its look, pressing it
+// moves its face, each control's tip appears under the pointer, and after
+// each apply the status display shows the new status in its icon and tip.
 #include <windows.h>
 
 #include <string>
@@ -110,8 +110,22 @@ TEST_F(E2eActionButton, HoverChangesTheLookAndPressingMovesTheFace) {
     ASSERT_TRUE(MovePointerTo(RestingPoint(App().Dialog())));
 }
 
-// The tip the status display shows under the pointer, once shown.
-std::string StatusTipShown(const KestravaApp& app) {
+bool AnyTipShown(const KestravaApp& app) {
+    for (HWND window : TopLevelWindowsOf(app.ProcessId())) {
+        if (ClassNameOf(window) == "tooltips_class32" && ::IsWindowVisible(window)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The tip that shows once the pointer rests on a control, read from the tip
+// window itself; the pointer first rests where no tip shows.
+std::string TipShownOver(const KestravaApp& app, HWND control) {
+    if (!MovePointerTo(RestingPoint(app.Dialog())) || !WaitUntil([&] { return !AnyTipShown(app); }) ||
+        !MovePointerTo(CentreOf(control))) {
+        return {};
+    }
     std::string tip;
     WaitUntil([&] {
         for (HWND window : TopLevelWindowsOf(app.ProcessId())) {
@@ -212,8 +226,7 @@ TEST_F(E2eStatusDisplay, IconAndTipFollowEachApply) {
         const StatusIcon expected = on ? StatusIcon::Enabled : StatusIcon::Disabled;
         WaitUntil([&] { return (icon = StatusIconShown(App())) == expected; });
         EXPECT_EQ(icon, expected);
-        ASSERT_TRUE(MovePointerTo(CentreOf(status)));
-        EXPECT_EQ(StatusTipShown(App()),
+        EXPECT_EQ(TipShownOver(App(), status),
                   on ? "Current AutoUpdate Status: ENABLED" : "Current AutoUpdate Status: DISABLED");
     };
 
@@ -226,6 +239,28 @@ TEST_F(E2eStatusDisplay, IconAndTipFollowEachApply) {
         ASSERT_EQ(box.icon, MessageBoxIcon::Information) << box.text;
         expectStatus(switchOn, switchOn ? "after switching on" : "after switching off");
     }
+    ASSERT_TRUE(MovePointerTo(RestingPoint(App().Dialog())));
+}
+
+using E2eTips = KestravaE2eTest;
+
+// Updates are on at first, so the window offers to switch them off.
+TEST_F(E2eTips, EachControlExplainsItselfUnderThePointer) {
+    ASSERT_TRUE(PrepareAndStart(kFreshMachine));
+    const struct {
+        int id;
+        const char* tip;
+    } controls[] = {
+        {IDC_HELP_LINK, "Get more help on using 'Kestrava'"},
+        {IDC_ACTION_BUTTON, "Disable Automatic Updates on your System"},
+        {IDC_STATUS_BUTTON, "Current AutoUpdate Status: ENABLED"},
+    };
+    for (const auto& control : controls) {
+        EXPECT_EQ(TipShownOver(App(), App().Control(control.id)), control.tip) << "control " << control.id;
+    }
+    // The tip follows the offered action.
+    ASSERT_TRUE(App().ClickToCheckState(IDC_ENABLE_RADIO, BST_CHECKED));
+    EXPECT_EQ(TipShownOver(App(), App().Control(IDC_ACTION_BUTTON)), "Enable Automatic Updates on your System");
     ASSERT_TRUE(MovePointerTo(RestingPoint(App().Dialog())));
 }
 
