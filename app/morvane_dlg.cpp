@@ -57,6 +57,11 @@ void CMorvaneDlg::DoDataExchange() {
 BOOL CMorvaneDlg::OnInitDialog() {
     kestrava::Dialog::OnInitDialog();
 
+    AddAboutMenuItem();
+    SetWindowIcons();
+    SetUpLinks();
+    SetUpShadeButtons();
+
     m_OptionsCombo.ResetContent();
     for (const char* behaviour : kUpdateBehaviours) {
         m_OptionsCombo.AddString(behaviour);
@@ -69,6 +74,7 @@ BOOL CMorvaneDlg::OnInitDialog() {
 
     CheckAutoUpdateStatus();
 
+    FitBannerToWidth();
     StartVersionCheck();
     return TRUE;
 }
@@ -104,6 +110,9 @@ LRESULT CMorvaneDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         OnVersionNotice();
         return 0;
     }
+    if (message == WM_LINK_CLICKED) {
+        return OnLinkClicked(wParam, lParam);
+    }
     return kestrava::Dialog::WindowProc(message, wParam, lParam);
 }
 
@@ -125,9 +134,13 @@ void CMorvaneDlg::CheckAutoUpdateStatus() {
     OfferOppositeOf(bAutoUpdateOn);
 }
 
-void CMorvaneDlg::ShowAutoUpdateStatus(BOOL /*bAutoUpdateOn*/) {
-    // The status button takes the status's icon and tooltip (GetStatusView)
-    // once it is a shade button; as a standard button it only repaints.
+void CMorvaneDlg::ShowAutoUpdateStatus(BOOL bAutoUpdateOn) {
+    const kestrava::StatusView view = kestrava::GetStatusView(bAutoUpdateOn != FALSE);
+    m_StatusButton.SetToolTipText(view.strToolTip, "");
+    // The same icon for the disabled state: a disabled status button still
+    // shows the status in full colour.
+    m_StatusButton.SetIcon(view.nIcon, BS_CENTER, view.nIcon, view.nHoverIcon, 4);
+    // At once, not at the next idle moment: a message box may follow.
     ::InvalidateRect(m_StatusButton.GetSafeHwnd(), nullptr, TRUE);
     ::RedrawWindow(m_StatusButton.GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
 }
@@ -146,10 +159,11 @@ void CMorvaneDlg::OfferOppositeOf(BOOL bAutoUpdateOn) {
 }
 
 static void ApplyActionView(const kestrava::ActionView& view, const kestrava::Window& check,
-                            const kestrava::Window& combo, const kestrava::Window& actionButton) {
+                            const kestrava::Window& combo, CShadeButton& actionButton) {
     check.EnableWindow(view.bOptionsEnabled ? TRUE : FALSE);
     combo.EnableWindow(view.bOptionsEnabled ? TRUE : FALSE);
     actionButton.SetWindowText(view.strCaption);
+    actionButton.SetToolTipText(view.strToolTip, "");
 }
 
 void CMorvaneDlg::OnEnableSelected() {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "controls/hyperlink_static.h"
+#include "controls/shade_button.h"
 #include "framework/dialog.h"
 #include "framework/gdi.h"
 #include "framework/standard_controls.h"
@@ -35,6 +37,9 @@ public:
     // Opens the product help page (the hidden help button).
     void LaunchInternetExplorer();
 
+    // Fits the banner to a new client width, keeping its first ratio.
+    void ResizeControls(int cx, int cy);
+
 protected:
     void DoDataExchange() override;
     BOOL OnInitDialog() override;
@@ -42,7 +47,23 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnDestroy() override;
 
+    // Look of the window.
+    void OnSysCommand(UINT nID, LPARAM lParam) override;
+    void OnPaint() override;
+    BOOL OnEraseBkgnd(HDC dc) override;
+    HBRUSH OnCtlColor(HDC dc, HWND control, UINT ctlColorMessage) override;
+    HCURSOR OnQueryDragIcon() override;
+    void OnSize(UINT nType, int cx, int cy) override;
+    LRESULT OnLinkClicked(WPARAM wParam, LPARAM lParam);
+
 private:
+    // Steps of OnInitDialog that give the window its look.
+    void AddAboutMenuItem();
+    void SetWindowIcons();
+    void SetUpLinks();
+    void SetUpShadeButtons();
+    void FitBannerToWidth();
+
     // Puts the radio buttons on the action opposite to the status.
     void OfferOppositeOf(BOOL bAutoUpdateOn);
     void StartVersionCheck();
@@ -51,12 +72,12 @@ private:
     kestrava::Font m_LinkFont;
     kestrava::Font m_NoticeFont;
     HICON m_hAppIcon;
-    kestrava::Static m_HelpLink;
-    kestrava::Static m_AboutLink;
+    CHyperLinkStatic m_HelpLink;
+    CHyperLinkStatic m_AboutLink;
     CPaletteBitmap m_Background;
-    kestrava::Button m_ActionButton;
-    kestrava::Static m_NoticeLink;
-    kestrava::Button m_CloseButton;
+    CShadeButton m_ActionButton;
+    CHyperLinkStatic m_NoticeLink;
+    CShadeButton m_CloseButton;
     kestrava::Button m_EnableRadio;
     kestrava::Button m_DisableRadio;
     kestrava::Button m_NoRestartCheck;
@@ -65,9 +86,9 @@ private:
     kestrava::Static m_Banner;
     std::uint32_t m_nBannerWidth;
     std::uint32_t m_nBannerHeight;
-    kestrava::Button m_HelpButton;
+    CShadeButton m_HelpButton;
     kestrava::ComboBox m_OptionsCombo;
-    kestrava::Button m_StatusButton;
+    CShadeButton m_StatusButton;
 
     // Hand-over of the version check's notice; revoked when the window goes.
     std::shared_ptr<kestrava::VersionNoticeChannel> m_VersionNotice;

@@ -2,7 +2,8 @@
 # Runs a command inside a fresh Wine test environment and tears it down:
 #   tests/wine-session.sh <prefix-dir> <command> [args...]
 # - a new prefix in <prefix-dir> (wineboot -i, then wineserver -w so that it
-#   is settled before anything is listed or run), WINEDEBUG=-all;
+#   is settled before anything is listed or run), WINEDEBUG=-all, with the
+#   dialog fonts of Windows (tests/wine-dialog-fonts.sh);
 # - the Windows Update service "wuauserv" checked (created when missing);
 # - a private Xvfb display (-displayfd), exported as DISPLAY;
 # - at the end, this prefix's wineserver and this Xvfb stopped by their ids.
@@ -53,6 +54,7 @@ export KESTRAVA_WINE_SESSION=1
 # Xvfb has no window manager: let Wine place top-level windows itself rather
 # than wait (seconds per window) for a manager to map and withdraw them.
 "$WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+"$(dirname "$0")/wine-dialog-fonts.sh"
 "$WINESERVER" -w
 
 if ! "$WINE" reg query 'HKLM\System\CurrentControlSet\Services\wuauserv' >/dev/null 2>&1; then

@@ -53,6 +53,8 @@ public:
     ::testing::AssertionResult Start();
 
     HWND Dialog() const { return m_dialog; }
+    HANDLE Process() const { return m_process.Get(); }
+    DWORD ProcessId() const { return m_processId; }
     HWND Control(int id) const { return ::GetDlgItem(m_dialog, id); }
 
     std::string Text(int id) const;

@@ -1,42 +1,64 @@
-// A picture of the opened window, kept in the test's working folder for a
-// person to look at, and checked for the signs of a drawn window: many
-// colours, and text where the description and the action button are.
-#include "tests/e2e/e2e_fixture.h"
-
-#include "res/resource.h"
+// Pictures of the main window and of the About box, kept in the test's
+// working folder for a person to look at (docs/retake-screenshots.sh copies
+// them into the documentation), and checked for the signs of a drawn window:
+// many colours, text where the texts are, and the generated shade where only
+// background shows, which a blank, black, unshaded or wrongly coloured window
+// fails.
+#include "tests/e2e/about_box.h"
 #include "tests/e2e/bounded_wait.h"
+#include "tests/e2e/e2e_fixture.h"
 #include "tests/e2e/remote_window.h"
 #include "tests/e2e/screenshot.h"
+#include "tests/e2e/window_checks.h"
+
+#include "res/resource.h"
 
 namespace kestrava::e2e {
 namespace {
 
-constexpr wchar_t kPictureFile[] = L"kestrava_main_dialog.bmp";
-
-RECT ClientAreaOnScreen(HWND hwnd) {
-    RECT client{};
-    ::GetClientRect(hwnd, &client);
-    ::MapWindowPoints(hwnd, nullptr, reinterpret_cast<POINT*>(&client), 2);
-    return client;
-}
+constexpr wchar_t kMainPictureFile[] = L"kestrava_main_dialog.bmp";
+constexpr wchar_t kAboutPictureFile[] = L"kestrava_about_box.bmp";
 
 constexpr std::size_t kFewestColours = 16;
 
-// Text stands out from its background in some pixels, but far from all;
-// a blank or solid area has none or all.
-::testing::AssertionResult HasText(const PixelImage& picture, HWND control) {
-    const double share = picture.ShareOfContrastingPixels(ScreenRectOf(control), 64);
-    if (share > 0.02 && share < 0.5) {
-        return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure() << "no text on control " << ::GetDlgCtrlID(control) << ": " << share * 100
-                                         << "% of its pixels stand out from its background";
+// Left of the labels, below the description: bare background.
+RECT MainBackgroundArea(HWND dialog) {
+    const RECT client = ClientAreaOnScreen(dialog);
+    const RECT label = ScreenRectOf(::GetDlgItem(dialog, IDC_UPDATES_LABEL));
+    const RECT description = ScreenRectOf(::GetDlgItem(dialog, IDC_DESCRIPTION));
+    return RECT{client.left + 2, description.bottom + 4, label.left - 2, label.bottom + 60};
 }
 
-bool LooksDrawn(const PixelImage& picture, HWND dialog) {
-    return picture.DistinctColours(ClientAreaOnScreen(dialog)) >= kFewestColours &&
-           HasText(picture, ::GetDlgItem(dialog, IDC_DESCRIPTION)) &&
-           HasText(picture, ::GetDlgItem(dialog, IDC_ACTION_BUTTON));
+// Between the emblem and the lower line, left of the texts.
+RECT AboutBackgroundArea(HWND box) {
+    const RECT client = ClientAreaOnScreen(box);
+    const RECT author = ScreenRectOf(::GetDlgItem(box, IDC_ABOUT_AUTHOR));
+    const RECT heading = ScreenRectOf(::GetDlgItem(box, IDC_ABOUT_HEADING));
+    return RECT{client.left + 2, heading.bottom + 8, client.left + (author.left - client.left) / 3, author.top};
+}
+
+::testing::AssertionResult LooksDrawn(const PixelImage& picture, HWND window, const RECT& background,
+                                      std::initializer_list<int> textIds) {
+    const std::size_t colours = picture.DistinctColours(ClientAreaOnScreen(window));
+    if (colours < kFewestColours) {
+        return ::testing::AssertionFailure() << "only " << colours << " colours in the window";
+    }
+    for (const int id : textIds) {
+        if (auto text = HasText(picture, ::GetDlgItem(window, id)); !text) {
+            return text;
+        }
+    }
+    return LooksShaded(picture, background);
+}
+
+// The window may still be painting when it is first seen.
+std::optional<PixelImage> PictureOnceDrawn(HWND window, const RECT& background, std::initializer_list<int> textIds) {
+    std::optional<PixelImage> picture;
+    WaitUntil([&] {
+        picture = CaptureScreen(ScreenRectOf(window));
+        return picture && LooksDrawn(*picture, window, background, textIds);
+    });
+    return picture;
 }
 
 using E2eScreenshot = KestravaE2eTest;
@@ -44,19 +66,27 @@ using E2eScreenshot = KestravaE2eTest;
 TEST_F(E2eScreenshot, ShowsTheDrawnWindow) {
     ASSERT_TRUE(PrepareAndStart(kFreshMachine));
     const HWND dialog = App().Dialog();
+    const RECT background = MainBackgroundArea(dialog);
+    const auto textIds = {IDC_DESCRIPTION, IDC_ACTION_BUTTON, IDC_UPDATES_LABEL, IDC_HELP_LINK, IDC_ABOUT_LINK};
 
-    // The window may still be painting when it is first seen.
-    std::optional<PixelImage> picture;
-    WaitUntil([&] {
-        picture = CaptureScreen(ScreenRectOf(dialog));
-        return picture && LooksDrawn(*picture, dialog);
-    });
+    const auto picture = PictureOnceDrawn(dialog, background, textIds);
     ASSERT_TRUE(picture.has_value()) << "the screen could not be read";
-    EXPECT_TRUE(picture->SaveBmp(kPictureFile));
+    EXPECT_TRUE(picture->SaveBmp(kMainPictureFile));
+    EXPECT_TRUE(LooksDrawn(*picture, dialog, background, textIds));
+}
 
-    EXPECT_GE(picture->DistinctColours(ClientAreaOnScreen(dialog)), kFewestColours);
-    EXPECT_TRUE(HasText(*picture, ::GetDlgItem(dialog, IDC_DESCRIPTION)));
-    EXPECT_TRUE(HasText(*picture, ::GetDlgItem(dialog, IDC_ACTION_BUTTON)));
+TEST_F(E2eScreenshot, ShowsTheDrawnAboutBox) {
+    ASSERT_TRUE(PrepareAndStart(kFreshMachine));
+    HWND box = nullptr;
+    ASSERT_TRUE(OpenAboutBoxFromSystemMenu(App(), box));
+    const RECT background = AboutBackgroundArea(box);
+    const auto textIds = {IDC_ABOUT_HEADING, IDC_ABOUT_AUTHOR, IDC_ABOUT_WEBLINK, IDC_ABOUT_EMAIL, IDC_ABOUT_RIGHTS};
+
+    const auto picture = PictureOnceDrawn(box, background, textIds);
+    ASSERT_TRUE(picture.has_value()) << "the screen could not be read";
+    EXPECT_TRUE(picture->SaveBmp(kAboutPictureFile));
+    EXPECT_TRUE(LooksDrawn(*picture, box, background, textIds));
+    ASSERT_TRUE(CloseAboutBox(App(), box, AboutBoxClose::EscapeKey));
 }
 
 }  // namespace

@@ -1,0 +1,204 @@
+// The main dialog's look: system menu item, icons, link fonts, the generated
+// background, transparent labels, the banner that follows the window's
+// width, and the minimised-window icon.
+#include "app/morvane_dlg.h"
+
+#include "app/about_dlg.h"
+#include "app/shade_background_paint.h"
+#include "common/trace.h"
+#include "framework/application.h"
+#include "kestrava_settings.h"
+#include "shade/shade_patterns.h"
+
+namespace {
+
+constexpr UINT kBannerFitFlags = SWP_NOZORDER | SWP_NOMOVE | SWP_SHOWWINDOW;
+
+}  // namespace
+
+// --- Initialisation steps ---------------------------------------------------
+
+void CMorvaneDlg::AddAboutMenuItem() {
+    const HMENU systemMenu = ::GetSystemMenu(m_hWnd, FALSE);
+    if (systemMenu == nullptr) {
+        return;
+    }
+    char text[256] = {};
+    if (::LoadStringA(kestrava::Application::ResourceInstance(), IDS_ABOUTBOX, text, sizeof(text)) <= 0) {
+        return;
+    }
+    ::AppendMenuA(systemMenu, MF_SEPARATOR, 0, nullptr);
+    ::AppendMenuA(systemMenu, MF_STRING, ID_SYSMENU_ABOUT, text);
+}
+
+void CMorvaneDlg::SetWindowIcons() {
+    // One handle for both sizes; the system scales it for the small one.
+    SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hAppIcon));
+    SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hAppIcon));
+}
+
+void CMorvaneDlg::SetUpLinks() {
+    // Given after the links were bound, so these fonts replace the
+    // underlined font the links make for themselves.
+    m_LinkFont.Reset(kestrava::CreateDialogFont(12, FW_SEMIBOLD, false, false, ANSI_CHARSET, ANTIALIASED_QUALITY,
+                                                "MS Shell Dlg"));
+    m_HelpLink.SetFont(m_LinkFont.Get(), TRUE);
+    m_AboutLink.SetFont(m_LinkFont.Get(), TRUE);
+
+    // "About" opens the About box through OnLinkClicked.
+    m_AboutLink.SetNotifyParent();
+
+    m_HelpLink.SetLinkUrl(KESTRAVA_PRODUCT_PAGE);
+    m_HelpLink.EnableToolTip();
+    m_HelpLink.SetToolTipText("Get more help on using 'Kestrava'");
+
+    m_NoticeFont.Reset(kestrava::CreateDialogFont(12, FW_BOLD, false, false, ANSI_CHARSET, ANTIALIASED_QUALITY,
+                                                  "MS Shell Dlg"));
+    m_NoticeLink.SetFont(m_NoticeFont.Get(), TRUE);
+
+    // The notice stays empty until the version check finds a new version.
+    m_NoticeLink.SetLinkUrl(KESTRAVA_HELP_PAGE_URL);
+    m_NoticeLink.EnableToolTip();
+    m_NoticeLink.SetLinkColor(RGB(255, 255, 255));
+    m_NoticeLink.SetToolTipText("Download New version of Kestrava");
+}
+
+void CMorvaneDlg::SetUpShadeButtons() {
+    constexpr COLORREF kTextColor = RGB(0, 0, 0);
+    constexpr COLORREF kHoverTextColor = RGB(255, 0, 0);
+
+    m_ActionButton.SetTextFont("MS Shell Dlg", 12, FW_SEMIBOLD, FALSE, FALSE);
+    m_ActionButton.SetToolTipText("Enable Automatic Updates on your System", "");
+    m_ActionButton.BuildShadeBitmaps();
+    m_ActionButton.SetTextColors(kTextColor, kHoverTextColor);
+    // No disabled icon: a disabled action button greys its normal icon.
+    m_ActionButton.SetIcon(IDI_ACTION, BS_LEFT, 0, IDI_ACTION_HOVER, 2);
+
+    // Until the status is known; ShowAutoUpdateStatus replaces tip and icons.
+    m_StatusButton.SetToolTipText("Current AutoUpdate Status", "");
+    m_StatusButton.BuildShadeBitmaps();
+    m_StatusButton.SetTextColors(kTextColor, kHoverTextColor);
+    m_StatusButton.SetIcon(IDI_STATUS_ENABLED, BS_CENTER, IDI_STATUS_ENABLED, IDI_STATUS_DISABLED_HOVER, 4);
+
+    m_HelpButton.SetToolTipText("Get more help on Disabling Automatic Updates on your system", "");
+    m_HelpButton.BuildShadeBitmaps();
+    m_HelpButton.SetTextColors(kTextColor, kHoverTextColor);
+    m_HelpButton.SetIcon(IDI_HELP, BS_CENTER, IDI_HELP, IDI_HELP_HOVER, 4);
+
+    // The close button (1024) stays a plain shade button: no looks, icon or tip.
+}
+
+void CMorvaneDlg::FitBannerToWidth() {
+    // The picture control has sized itself to its bitmap: that is the ratio
+    // to keep.
+    const RECT banner = m_Banner.GetClientRect();
+    m_nBannerWidth = static_cast<std::uint32_t>(banner.right - banner.left);
+    m_nBannerHeight = static_cast<std::uint32_t>(banner.bottom - banner.top);
+    KTRACE("%s ******* image width & height %d-%d", "CMorvaneDlg::OnInitDialog", static_cast<int>(m_nBannerWidth),
+           static_cast<int>(m_nBannerHeight));
+
+    m_bInitialized = TRUE;
+
+    const RECT client = GetClientRect();
+    const int width = client.right - client.left;
+    KTRACE("%s *******First Time *****  Dialog width  %d", "CMorvaneDlg::OnInitDialog", width);
+    ResizeControls(width, client.bottom - client.top);
+}
+
+// --- Banner -------------------------------------------------------------------
+
+void CMorvaneDlg::ResizeControls(int cx, int /*cy*/) {
+    // A banner without a picture has no ratio to keep.
+    if (m_nBannerWidth == 0) {
+        return;
+    }
+    const auto width = static_cast<std::uint32_t>(cx);
+    const std::uint32_t height = (m_nBannerHeight * width) / m_nBannerWidth;
+    KTRACE("%s *******  New image width & height %d-%d, Showing BIG window ", "CMorvaneDlg::ResizeControls",
+           static_cast<int>(width), static_cast<int>(height));
+    ::SetWindowPos(m_Banner.GetSafeHwnd(), nullptr, 0, 0, static_cast<int>(width), static_cast<int>(height),
+                   kBannerFitFlags);
+}
+
+void CMorvaneDlg::OnSize(UINT nType, int cx, int cy) {
+    Default();
+    KTRACE("%s *******type=%d  DIALOG width & height %d-%d", "CMorvaneDlg::OnSize", static_cast<int>(nType), cx, cy);
+    if (!m_bInitialized) {
+        KTRACE("%s ******* Dialog is NOT YET INITIALIZED, So RETURNING now ********** ", "CMorvaneDlg::OnSize");
+        return;
+    }
+    if (nType != SIZE_RESTORED && nType != SIZE_MAXIMIZED) {
+        return;
+    }
+    KTRACE("%s ******* Dialog is either maximized or restored", "CMorvaneDlg::OnSize");
+    m_bResizing = TRUE;
+    ResizeControls(cx, cy);
+    m_bResizing = FALSE;
+    // Everything is painted by OnPaint; erasing first would only flicker.
+    ::InvalidateRect(m_hWnd, nullptr, FALSE);
+    ::UpdateWindow(m_hWnd);
+}
+
+// --- Painting -----------------------------------------------------------------
+
+void CMorvaneDlg::OnPaint() {
+    const kestrava::PaintDC paint(m_hWnd);
+    if (m_bResizing) {
+        return;
+    }
+    const RECT client = GetClientRect();
+    const int width = client.right - client.left;
+    const int height = client.bottom - client.top;
+
+    if (::IsIconic(m_hWnd)) {
+        SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(paint.Get()), 0);
+        const int x = (width - ::GetSystemMetrics(SM_CXICON) + 1) / 2;
+        const int y = (height - ::GetSystemMetrics(SM_CYICON) + 1) / 2;
+        ::DrawIcon(paint.Get(), x, y, m_hAppIcon);
+        return;
+    }
+    kestrava::PaintShadeBackground(paint.Get(), m_Background, SHADE_BEVEL, width, height);
+}
+
+BOOL CMorvaneDlg::OnEraseBkgnd(HDC /*dc*/) {
+    // OnPaint covers the whole client area.
+    return TRUE;
+}
+
+HBRUSH CMorvaneDlg::OnCtlColor(HDC dc, HWND control, UINT ctlColorMessage) {
+    // Links answer for themselves through reflection first.
+    const HBRUSH brush = kestrava::Window::OnCtlColor(dc, control, ctlColorMessage);
+    switch (::GetDlgCtrlID(control)) {
+    case IDC_DESCRIPTION:
+    case IDC_UPDATES_LABEL:
+    case IDC_OPTIONS_LABEL:
+    case IDC_HELP_TEXT:
+        ::SetBkMode(dc, TRANSPARENT);
+        return static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH));
+    default:
+        return brush;
+    }
+}
+
+HCURSOR CMorvaneDlg::OnQueryDragIcon() {
+    return static_cast<HCURSOR>(m_hAppIcon);
+}
+
+// --- About box ------------------------------------------------------------------
+
+void CMorvaneDlg::OnSysCommand(UINT nID, LPARAM /*lParam*/) {
+    if ((nID & 0xFFF0) == ID_SYSMENU_ABOUT) {
+        CAboutDlg about;
+        about.DoModal();
+        return;
+    }
+    Default();
+}
+
+LRESULT CMorvaneDlg::OnLinkClicked(WPARAM wParam, LPARAM /*lParam*/) {
+    if (wParam == IDC_ABOUT_LINK) {
+        CAboutDlg about;
+        about.DoModal();
+    }
+    return 0;
+}

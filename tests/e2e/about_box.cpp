@@ -1,0 +1,154 @@
+#include "tests/e2e/about_box.h"
+
+#include "res/resource.h"
+#include "tests/e2e/bounded_wait.h"
+#include "tests/e2e/remote_window.h"
+#include "tests/e2e/user_input.h"
+
+namespace kestrava::e2e {
+
+namespace {
+
+constexpr char kDialogClass[] = "#32770";
+constexpr char kMenuClass[] = "#32768";
+
+bool HasVisibleMenu(DWORD processId) {
+    for (HWND window : TopLevelWindowsOf(processId)) {
+        if (::IsWindowVisible(window) && ClassNameOf(window) == kMenuClass) {
+            return true;
+        }
+    }
+    return false;
+}
+
+::testing::AssertionResult WaitForAboutBox(const KestravaApp& app, HWND& box) {
+    if (!WaitUntil([&] { return (box = FindAboutBox(app)) != nullptr; })) {
+        return ::testing::AssertionFailure() << "no \"" << kAboutCaption << "\" box appeared";
+    }
+    // Answers once its initialisation is over.
+    if (!SendBounded(box, WM_NULL)) {
+        return ::testing::AssertionFailure() << "the About box does not answer";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Where the caption's close box is: the point of the caption row, from the
+// right, that the window itself calls HTCLOSE.
+bool FindCloseBox(HWND window, POINT& point) {
+    RECT frame{};
+    ::GetWindowRect(window, &frame);
+    POINT clientOrigin{0, 0};
+    ::ClientToScreen(window, &clientOrigin);
+    const LONG captionMiddle = (frame.top + clientOrigin.y) / 2;
+    for (LONG x = frame.right - 1; x > frame.left; --x) {
+        const auto hit = SendBounded(window, WM_NCHITTEST, 0, MAKELPARAM(x, captionMiddle));
+        if (hit && *hit == HTCLOSE) {
+            point = POINT{x - 4, captionMiddle};  // a little inside its right edge
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool AboutBoxView::operator==(const AboutBoxView& other) const {
+    return caption == other.caption && heading == other.heading && webAddress == other.webAddress &&
+           clientSize.cx == other.clientSize.cx && clientSize.cy == other.clientSize.cy &&
+           ownedByMainDialog == other.ownedByMainDialog;
+}
+
+std::ostream& operator<<(std::ostream& out, const AboutBoxView& view) {
+    return out << "{\"" << view.caption << "\", heading \"" << view.heading << "\", web address \""
+               << view.webAddress << "\", client " << view.clientSize.cx << " x " << view.clientSize.cy << ", "
+               << (view.ownedByMainDialog ? "owned by the main dialog" : "not owned by the main dialog") << "}";
+}
+
+std::ostream& operator<<(std::ostream& out, AboutBoxClose way) {
+    switch (way) {
+    case AboutBoxClose::EscapeKey:
+        return out << "Escape";
+    case AboutBoxClose::EnterKey:
+        return out << "Enter";
+    case AboutBoxClose::CloseBox:
+        return out << "close box";
+    }
+    return out << "?";
+}
+
+AboutBoxView ReadAboutBox(HWND box, HWND mainDialog) {
+    AboutBoxView view;
+    view.caption = WindowText(box);
+    view.heading = WindowText(::GetDlgItem(box, IDC_ABOUT_HEADING));
+    view.webAddress = WindowText(::GetDlgItem(box, IDC_ABOUT_WEBLINK));
+    RECT client{};
+    ::GetClientRect(box, &client);
+    view.clientSize = SIZE{client.right, client.bottom};
+    view.ownedByMainDialog = ::GetWindow(box, GW_OWNER) == mainDialog;
+    return view;
+}
+
+HWND FindAboutBox(const KestravaApp& app) {
+    for (HWND window : TopLevelWindowsOf(app.ProcessId())) {
+        if (::IsWindowVisible(window) && ClassNameOf(window) == kDialogClass && WindowText(window) == kAboutCaption) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+::testing::AssertionResult OpenAboutBoxFromSystemMenu(KestravaApp& app, HWND& box) {
+    ::SetForegroundWindow(app.Dialog());
+    if (!WaitUntil([&] { return ::GetForegroundWindow() == app.Dialog(); })) {
+        return ::testing::AssertionFailure() << "the main dialog does not come to the foreground";
+    }
+    if (!PressKeys({VK_MENU, VK_SPACE})) {
+        return ::testing::AssertionFailure() << "Alt+Space could not be typed";
+    }
+    if (!WaitUntil([&] { return HasVisibleMenu(app.ProcessId()); })) {
+        return ::testing::AssertionFailure() << "Alt+Space opened no system menu";
+    }
+    if (!PressKeys({VK_UP}) || !PressKeys({VK_RETURN})) {
+        return ::testing::AssertionFailure() << "the menu item could not be chosen";
+    }
+    return WaitForAboutBox(app, box);
+}
+
+::testing::AssertionResult OpenAboutBoxFromLink(KestravaApp& app, HWND& box) {
+    if (!ClickAt(CentreOf(app.Control(IDC_ABOUT_LINK)))) {
+        return ::testing::AssertionFailure() << "the About link could not be clicked";
+    }
+    return WaitForAboutBox(app, box);
+}
+
+::testing::AssertionResult CloseAboutBox(KestravaApp& app, HWND box, AboutBoxClose way) {
+    bool sent = false;
+    switch (way) {
+    case AboutBoxClose::EscapeKey:
+        sent = PostKeyPress(FocusOfThreadOwning(box) ? FocusOfThreadOwning(box) : box, VK_ESCAPE);
+        break;
+    case AboutBoxClose::EnterKey:
+        sent = PostKeyPress(FocusOfThreadOwning(box) ? FocusOfThreadOwning(box) : box, VK_RETURN);
+        break;
+    case AboutBoxClose::CloseBox: {
+        POINT closeBox{};
+        if (!FindCloseBox(box, closeBox)) {
+            return ::testing::AssertionFailure() << "the About box has no close box in its caption";
+        }
+        sent = ClickAt(closeBox);
+        break;
+    }
+    }
+    if (!sent) {
+        return ::testing::AssertionFailure() << way << " could not be given to the About box";
+    }
+    if (!WaitUntil([&] { return !::IsWindow(box) || !::IsWindowVisible(box); })) {
+        return ::testing::AssertionFailure() << "the About box is still open after " << way;
+    }
+    if (!WaitUntil([&] { return ::IsWindowEnabled(app.Dialog()) != FALSE; })) {
+        return ::testing::AssertionFailure() << "the main dialog stays disabled after the About box closed";
+    }
+    return app.Settle();
+}
+
+}  // namespace kestrava::e2e

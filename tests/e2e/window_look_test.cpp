@@ -1,0 +1,193 @@
+// The generated background as a person sees it over time: every paint has
+// new grain on the same pattern, minimising and restoring refits the banner
+// and repaints the whole window, and painting a thousand times costs the
+// process no GDI or USER objects.
+#include "tests/e2e/about_box.h"
+#include "tests/e2e/bounded_wait.h"
+#include "tests/e2e/e2e_fixture.h"
+#include "tests/e2e/process_objects.h"
+#include "tests/e2e/remote_window.h"
+#include "tests/e2e/user_input.h"
+#include "tests/e2e/window_checks.h"
+
+#include "res/resource.h"
+
+namespace kestrava::e2e {
+namespace {
+
+// A strip of bare background left of the labels, below the description:
+// nothing but the window's own paint shows there.
+RECT BareBackgroundOf(HWND dialog) {
+    // From the client's left edge to just left of the labels, from below the
+    // description to above the separator (the help button there is hidden).
+    const RECT client = ClientAreaOnScreen(dialog);
+    const RECT label = ScreenRectOf(::GetDlgItem(dialog, IDC_UPDATES_LABEL));
+    const RECT description = ScreenRectOf(::GetDlgItem(dialog, IDC_DESCRIPTION));
+    return RECT{client.left + 2, description.bottom + 4, label.left - 2, label.bottom + 60};
+}
+
+using E2eWindowLook = KestravaE2eTest;
+
+TEST_F(E2eWindowLook, EachPaintHasNewGrainOnTheSamePattern) {
+    ASSERT_TRUE(PrepareAndStart(kFreshMachine));
+    const HWND dialog = App().Dialog();
+    const RECT area = BareBackgroundOf(dialog);
+    ASSERT_FALSE(::IsRectEmpty(&area));
+
+    ASSERT_TRUE(PaintNow(dialog));
+    const auto first = CaptureScreen(area);
+    ASSERT_TRUE(first.has_value());
+    ASSERT_TRUE(PaintNow(dialog));
+    // The window system puts a paint on the screen a moment later.
+    std::optional<PixelImage> second;
+    const bool changed = WaitUntil([&] {
+        second = CaptureScreen(area);
+        return second && second->DistanceTo(*first) > 0;
+    });
+    ASSERT_TRUE(second.has_value());
+
+    EXPECT_TRUE(LooksShaded(*first, area));
+    EXPECT_TRUE(LooksShaded(*second, area));
+    // The grain moved...
+    EXPECT_TRUE(changed) << "two paints gave the very same pixels";
+    // ...on the same pattern: averaged over cells, the two pictures agree.
+    const auto before = CellBrightness(*first, area, 8);
+    const auto after = CellBrightness(*second, area, 8);
+    ASSERT_EQ(before.size(), after.size());
+    ASSERT_FALSE(before.empty());
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        EXPECT_NEAR(before[i], after[i], 2.0) << "cell " << i;
+    }
+}
+
+TEST_F(E2eWindowLook, MinimiseAndRestoreRefitTheBannerAndRepaintTheWindow) {
+    ASSERT_TRUE(PrepareAndStart(kFreshMachine));
+    const HWND dialog = App().Dialog();
+    const HWND banner = App().Control(IDC_BANNER);
+
+    const auto bannerFitsTheWidth = [&]() -> ::testing::AssertionResult {
+        RECT client{};
+        RECT picture{};
+        ::GetClientRect(dialog, &client);
+        ::GetClientRect(banner, &picture);
+        // Bitmap 141 is 514 x 103: width and height of the fit keep that ratio.
+        const LONG expectedHeight = static_cast<LONG>((103u * static_cast<unsigned>(client.right)) / 514u);
+        if (picture.right == client.right && picture.bottom == expectedHeight) {
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << "banner " << picture.right << " x " << picture.bottom
+                                             << " in a client area " << client.right << " wide; expected "
+                                             << client.right << " x " << expectedHeight;
+    };
+    EXPECT_TRUE(bannerFitsTheWidth());
+    const RECT area = BareBackgroundOf(dialog);
+    const auto before = CaptureScreen(area);
+    ASSERT_TRUE(before.has_value());
+
+    ASSERT_TRUE(::PostMessageW(dialog, WM_SYSCOMMAND, SC_MINIMIZE, 0));
+    ASSERT_TRUE(WaitUntil([&] { return ::IsIconic(dialog) != FALSE; })) << "the window was not minimised";
+    ASSERT_TRUE(::PostMessageW(dialog, WM_SYSCOMMAND, SC_RESTORE, 0));
+    ASSERT_TRUE(WaitUntil([&] { return !::IsIconic(dialog) && ::IsWindowVisible(dialog); }))
+        << "the window was not restored";
+    ASSERT_TRUE(App().Settle());
+
+    EXPECT_TRUE(bannerFitsTheWidth());
+    // Repainted after the restore: new grain where the background is, and a
+    // window that looks drawn everywhere.
+    std::optional<PixelImage> after;
+    EXPECT_TRUE(WaitUntil([&] {
+        after = CaptureScreen(area);
+        return after && after->DistanceTo(*before) > 0 && LooksShaded(*after, area);
+    })) << "the background was not painted again after the restore";
+    const auto whole = CaptureScreen(ScreenRectOf(dialog));
+    ASSERT_TRUE(whole.has_value());
+    EXPECT_TRUE(HasText(*whole, App().Control(IDC_DESCRIPTION)));
+    EXPECT_TRUE(HasText(*whole, App().Control(IDC_ACTION_BUTTON)));
+    EXPECT_TRUE(LooksShaded(*whole, area));
+}
+
+struct ObjectCounts {
+    unsigned long gdi = 0;
+    unsigned long user = 0;
+};
+
+// A paint that leaks leaves a thousand objects or more after a thousand
+// paints. The window system itself makes or frees one now and then, at
+// moments of its own (Wine: a cached window context, a colour space, a
+// region; seen up to 3), which is no leak of the program's.
+constexpr long kNoise = 10;
+
+long Growth(unsigned long before, unsigned long after) {
+    return static_cast<long>(after) - static_cast<long>(before);
+}
+
+::testing::AssertionResult ReadObjectCounts(const KestravaApp& app, ObjectCounts& counts) {
+    const auto gdi = GdiObjectCount(app.Process(), app.ProcessId());
+    const auto user = UserObjectCount(app.Process(), app.ProcessId());
+    if (!gdi || !user) {
+        return ::testing::AssertionFailure() << "the program's object counts cannot be read";
+    }
+    counts = ObjectCounts{*gdi, *user};
+    return ::testing::AssertionSuccess();
+}
+
+// The pointer away from every window of the program and no tip showing, so
+// that nothing but the paints can make or free objects meanwhile.
+::testing::AssertionResult ParkPointer(const KestravaApp& app) {
+    if (!MovePointerTo(POINT{0, 0})) {
+        return ::testing::AssertionFailure() << "the pointer could not be moved";
+    }
+    const bool tipsHidden = WaitUntil([&] {
+        for (HWND window : TopLevelWindowsOf(app.ProcessId())) {
+            if (ClassNameOf(window) == "tooltips_class32" && ::IsWindowVisible(window)) {
+                return false;
+            }
+        }
+        return true;
+    });
+    if (!tipsHidden) {
+        return ::testing::AssertionFailure() << "a tip stays shown with the pointer away";
+    }
+    return app.Settle();
+}
+
+::testing::AssertionResult PaintTimes(HWND window, int times) {
+    for (int i = 0; i < times; ++i) {
+        if (!PaintNow(window)) {
+            return ::testing::AssertionFailure() << "paint " << i << " did not happen";
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(E2eWindowLook, AThousandPaintsCostNoObjects) {
+    ASSERT_TRUE(PrepareAndStart(kFreshMachine));
+    const HWND dialog = App().Dialog();
+
+    ASSERT_TRUE(ParkPointer(App()));
+    // The first paints may make what the system keeps for later ones.
+    ASSERT_TRUE(PaintTimes(dialog, 10));
+    ObjectCounts start;
+    ASSERT_TRUE(ReadObjectCounts(App(), start));
+    ASSERT_TRUE(PaintTimes(dialog, 1000));
+    ObjectCounts afterMain;
+    ASSERT_TRUE(ReadObjectCounts(App(), afterMain));
+    EXPECT_LT(Growth(start.gdi, afterMain.gdi), kNoise) << "GDI objects of the main dialog's paints";
+    EXPECT_LT(Growth(start.user, afterMain.user), kNoise) << "USER objects of the main dialog's paints";
+
+    HWND box = nullptr;
+    ASSERT_TRUE(OpenAboutBoxFromLink(App(), box));
+    ASSERT_TRUE(ParkPointer(App()));
+    ASSERT_TRUE(PaintTimes(box, 10));
+    ObjectCounts boxStart;
+    ASSERT_TRUE(ReadObjectCounts(App(), boxStart));
+    ASSERT_TRUE(PaintTimes(box, 1000));
+    ObjectCounts afterBox;
+    ASSERT_TRUE(ReadObjectCounts(App(), afterBox));
+    EXPECT_LT(Growth(boxStart.gdi, afterBox.gdi), kNoise) << "GDI objects of the About box's paints";
+    EXPECT_LT(Growth(boxStart.user, afterBox.user), kNoise) << "USER objects of the About box's paints";
+    ASSERT_TRUE(CloseAboutBox(App(), box, AboutBoxClose::EscapeKey));
+}
+
+}  // namespace
+}  // namespace kestrava::e2e
