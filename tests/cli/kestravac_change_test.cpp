@@ -245,6 +245,23 @@ TEST_F(KestravacTest, DefaultsGivesTheServiceWindowsOwnStartTypeForTheVersion) {
     }
 }
 
+TEST_F(KestravacTest, DefaultsOnAFreshWindows10MachineChangesNothing) {
+    ASSERT_TRUE(Prepare(std::nullopt, SERVICE_DEMAND_START));
+    WineWindowsVersion version(L"win10");
+    ASSERT_TRUE(version.Set());
+
+    const KestravacRun run = RunKestravac({"defaults"});
+    EXPECT_EQ(run.exitCode, 0) << run;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.Out(),
+              "NoAutoUpdate: absent (unchanged)\n"
+              "AUOptions: absent (unchanged)\n"
+              "NoAutoRebootWithLoggedOnUsers: absent (unchanged)\n"
+              "Service start type: manual (3) (unchanged)\n" +
+                  std::string(kUnchangedText) + "\n");
+    EXPECT_FALSE(PolicyKeyExists());
+}
+
 TEST_F(KestravacTest, BadUsageTouchesNothingAndHelpGoesToStdout) {
     const PolicyValues before = Dwords(0, 3, 1);
     ASSERT_TRUE(Prepare(before, SERVICE_DEMAND_START));
