@@ -8,11 +8,7 @@
 
 namespace kestrava::test {
 
-namespace {
-
-constexpr DWORD kRunTimeoutMs = 60000;
-
-std::wstring ProgramPath() {
+std::wstring KestravacPath() {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
         const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
@@ -25,6 +21,10 @@ std::wstring ProgramPath() {
     path.erase(path.find_last_of(L"\\/") + 1);
     return path + L"kestravac.exe";
 }
+
+namespace {
+
+constexpr DWORD kRunTimeoutMs = 60000;
 
 std::wstring Widen(const char* text) {
     std::wstring wide;
@@ -69,7 +69,7 @@ std::ostream& operator<<(std::ostream& os, const KestravacRun& run) {
 
 KestravacRun RunKestravac(std::initializer_list<const char*> arguments) {
     KestravacRun run;
-    const std::wstring program = ProgramPath();
+    const std::wstring program = KestravacPath();
     std::wstring commandLine = L"\"" + program + L"\"";
     for (const char* argument : arguments) {
         commandLine += L" \"" + Widen(argument) + L"\"";  // the tests pass no quotes or backslashes

@@ -20,6 +20,9 @@ struct KestravacRun {
 };
 std::ostream& operator<<(std::ostream& os, const KestravacRun& run);
 
+// kestravac.exe beside this test program.
+std::wstring KestravacPath();
+
 KestravacRun RunKestravac(std::initializer_list<const char*> arguments);
 
 // True when every byte is printable ASCII, a tab, CR or LF.
