@@ -12,6 +12,18 @@ namespace {
 using test::KestravacRun;
 using test::RunKestravac;
 
+// Escape on a control that surely has the focus (after a message box it
+// may not have come back yet).
+::testing::AssertionResult Close(KestravaApp& window) {
+    if (auto focused = window.Focus(IDC_ACTION_BUTTON); !focused) {
+        return focused;
+    }
+    if (auto pressed = window.PressKey(VK_ESCAPE); !pressed) {
+        return pressed;
+    }
+    return window.WaitForExit();
+}
+
 // The window offers the opposite of the status it reads at start-up.
 ::testing::AssertionResult WindowReadsStatus(bool on) {
     KestravaApp window;
@@ -23,10 +35,7 @@ using test::RunKestravac;
         return ::testing::AssertionFailure() << "the window shows " << state << ", expected the status "
                                              << (on ? "ENABLED" : "DISABLED");
     }
-    if (auto pressed = window.PressKey(VK_ESCAPE); !pressed) {
-        return pressed;
-    }
-    return window.WaitForExit();
+    return Close(window);
 }
 
 ::testing::AssertionResult CommandLineReadsStatus(bool on) {
@@ -51,8 +60,7 @@ TEST_F(WindowAndCommandLine, ReadTheSameStatusAfterEachOthersWrites) {
     ASSERT_TRUE(app.AnswerMessageBox(message));
     const test::PolicyValues windowDisabled = test::ReadPolicyValues();
     ASSERT_TRUE(CommandLineReadsStatus(false));
-    ASSERT_TRUE(app.PressKey(VK_ESCAPE));
-    ASSERT_TRUE(app.WaitForExit());
+    ASSERT_TRUE(Close(app));
 
     // ...the command line enables, the window reads it...
     KestravacRun run = RunKestravac({"enable"});
