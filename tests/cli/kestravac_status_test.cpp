@@ -92,7 +92,7 @@ TEST_P(KestravacStatusTest, ShowsTheWindowsVerdictAndEachPiece) {
     ASSERT_EQ(ReadAutoUpdateStatus() != FALSE, c.on);
 
     const KestravacRun text = RunKestravac({"status"});
-    EXPECT_EQ(text.exitCode, 0) << text;
+    ASSERT_EQ(text.exitCode, 0) << text;
     EXPECT_EQ(text.err, "");
     EXPECT_TRUE(IsPlainAscii(text.out));
     const std::string lines = "\n" + text.Out();
@@ -104,8 +104,9 @@ TEST_P(KestravacStatusTest, ShowsTheWindowsVerdictAndEachPiece) {
     EXPECT_EQ(CountOf(lines, "\nNote: "), static_cast<std::size_t>(expectedNotes)) << text;
 
     const KestravacRun json = RunKestravac({"status", "--json"});
-    EXPECT_EQ(json.exitCode, 0) << json;
+    ASSERT_EQ(json.exitCode, 0) << json;
     EXPECT_TRUE(IsPlainAscii(json.out));
+    ASSERT_GE(json.Out().size(), 2u) << json;
     EXPECT_EQ(json.Out().front(), '{');
     EXPECT_EQ(json.Out().substr(json.Out().size() - 2), "}\n");
     for (const std::string& part : c.jsonParts) {
