@@ -46,7 +46,7 @@ std::string ErrorText(DWORD dwError) {
 }
 
 // Exit 3: what failed, whether it was put back, and what to do about it.
-int ReportPolicyUnchanged(std::ostream& err, const char* action, const PolicyChange& change) {
+int ReportPolicyUnchanged(TextOut& err, const char* action, const PolicyChange& change) {
     err << "kestravac: Failed to " << action << ": the policy " << PolicyKeyName() << " could not be changed";
     if (change.status == ERROR_ACCESS_DENIED) {
         err << " (access denied). Run kestravac elevated (from an administrator prompt) or as SYSTEM.";
@@ -73,21 +73,21 @@ std::string ServiceReason(const ServiceFacts& service) {
     return "";
 }
 
-int RunStatus(const Command& command, std::ostream& out) {
+int RunStatus(const Command& command, TextOut& out) {
     const StatusReport report = ReadStatusReport();
     const std::vector<StatusNote> notes = FindStatusNotes(report);
     out << (command.bJson ? FormatStatusJson(report, notes) : FormatStatusText(report, notes));
     return kExitSuccess;
 }
 
-int RunCheck(const Command& command, std::ostream& out) {
+int RunCheck(const Command& command, TextOut& out) {
     const bool on = ReadAutoUpdateStatus() != FALSE;
     out << GetStatusView(on).strToolTip << "\n";
     return on == command.bExpectEnabled ? kExitSuccess : kExitCheckMismatch;
 }
 
 // enable and disable: the window's apply with the window's values.
-int RunApply(bool enable, const AutoUpdatePolicy& policy, std::ostream& out, std::ostream& err,
+int RunApply(bool enable, const AutoUpdatePolicy& policy, TextOut& out, TextOut& err,
              RegistryWriter& writer) {
     const StatusReport before = ReadStatusReport();
     const PolicyChange change = WritePolicyValues(policy, writer);
@@ -108,7 +108,7 @@ int RunApply(bool enable, const AutoUpdatePolicy& policy, std::ostream& out, std
     return kExitSuccess;
 }
 
-int RunDefaults(std::ostream& out, std::ostream& err, RegistryWriter& writer) {
+int RunDefaults(TextOut& out, TextOut& err, RegistryWriter& writer) {
     const StatusReport before = ReadStatusReport();
     const PolicyRemoval removal = RemovePolicyValues(writer);
     if (!removal.change) {
@@ -146,7 +146,7 @@ int RunDefaults(std::ostream& out, std::ostream& err, RegistryWriter& writer) {
 
 }  // namespace
 
-int RunCommand(const Command& command, std::ostream& out, std::ostream& err, RegistryWriter& writer) {
+int RunCommand(const Command& command, TextOut& out, TextOut& err, RegistryWriter& writer) {
     switch (command.kind) {
     case CommandKind::Help:
         out << kUsage;
@@ -168,7 +168,7 @@ int RunCommand(const Command& command, std::ostream& out, std::ostream& err, Reg
     return kExitBadUsage;
 }
 
-int KestravacMain(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
+int KestravacMain(int argc, const char* const* argv, TextOut& out, TextOut& err,
                   RegistryWriter& writer) {
     const ParsedCommandLine parsed = ParseCommandLine(argc, argv);
     if (!parsed.bOk) {

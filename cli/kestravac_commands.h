@@ -2,20 +2,32 @@
 // the window uses: the same policy write, service switch and status rule.
 #pragma once
 
-#include <ostream>
+#include <string>
+#include <string_view>
 
 #include "cli/command_line.h"
 #include "update/registry_writer.h"
 
 namespace kestrava::cli {
 
+// Text collected for one of the program's two outputs. The program prints
+// it when the command is done; no iostreams, which would bring the whole
+// locale machinery into the executable.
+struct TextOut {
+    std::string text;
+    TextOut& operator<<(std::string_view part) {
+        text.append(part);
+        return *this;
+    }
+};
+
 // Runs a parsed command. Results go to out, messages to err; returns the
 // exit code.
-int RunCommand(const Command& command, std::ostream& out, std::ostream& err, RegistryWriter& writer);
+int RunCommand(const Command& command, TextOut& out, TextOut& err, RegistryWriter& writer);
 
 // The whole program: parses argv (argv[0] is the program), prints the
 // usage for help or bad usage, runs the command.
-int KestravacMain(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
+int KestravacMain(int argc, const char* const* argv, TextOut& out, TextOut& err,
                   RegistryWriter& writer);
 
 }  // namespace kestrava::cli

@@ -1,11 +1,15 @@
 // kestravac.exe: the console twin of Kestrava.exe, for scripts and fleets.
-#include <iostream>
+#include <cstdio>
 
 #include "cli/kestravac_commands.h"
 
 int main(int argc, char** argv) {
     kestrava::SystemRegistryWriter writer;
-    const int exitCode = kestrava::cli::KestravacMain(argc, argv, std::cout, std::cerr, writer);
-    std::cout.flush();
+    kestrava::cli::TextOut out;
+    kestrava::cli::TextOut err;
+    const int exitCode = kestrava::cli::KestravacMain(argc, argv, out, err, writer);
+    std::fwrite(err.text.data(), 1, err.text.size(), stderr);
+    std::fwrite(out.text.data(), 1, out.text.size(), stdout);
+    std::fflush(stdout);
     return exitCode;
 }

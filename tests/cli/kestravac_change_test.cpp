@@ -3,7 +3,6 @@
 // policy or the service cannot be changed.
 #include <gtest/gtest.h>
 
-#include <sstream>
 
 #include "cli/kestravac_commands.h"
 #include "tests/cli/kestravac_fixture.h"
@@ -170,11 +169,11 @@ TEST_F(KestravacTest, ChangeRefusedPartWayIsPutBackAndExits3) {
         ASSERT_TRUE(SetPolicyValue("OtherPolicy", DwordValue(7)));
 
         RefusingWriter writer(c.refused);
-        std::ostringstream out, err;
+        cli::TextOut out, err;
         EXPECT_EQ(cli::KestravacMain(static_cast<int>(c.argv.size()), c.argv.data(), out, err, writer), 3);
-        EXPECT_EQ(out.str(), "");
-        EXPECT_TRUE(Contains(err.str(), c.reason)) << err.str();
-        EXPECT_TRUE(Contains(err.str(), "The policy was left as it was.\n")) << err.str();
+        EXPECT_EQ(out.text, "");
+        EXPECT_TRUE(Contains(err.text, c.reason)) << err.text;
+        EXPECT_TRUE(Contains(err.text, "The policy was left as it was.\n")) << err.text;
         EXPECT_EQ(ReadPolicyValues(), before);
         EXPECT_EQ(ReadPolicyValue("OtherPolicy"), DwordValue(7));
         EXPECT_EQ(GetServiceStartType(), SERVICE_DISABLED) << "the service is not touched";
