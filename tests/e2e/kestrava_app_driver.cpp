@@ -226,6 +226,14 @@ bool KestravaApp::IsRunning() const {
     return m_process && ::WaitForSingleObject(m_process.Get(), 0) == WAIT_TIMEOUT;
 }
 
+DWORD KestravaApp::ExitCode() const {
+    DWORD exitCode = STILL_ACTIVE;
+    if (!m_process || !::GetExitCodeProcess(m_process.Get(), &exitCode)) {
+        return STILL_ACTIVE;
+    }
+    return exitCode;
+}
+
 void KestravaApp::Kill() {
     if (IsRunning()) {
         ::TerminateProcess(m_process.Get(), 1);

@@ -85,6 +85,8 @@ public:
 
     ::testing::AssertionResult WaitForExit();
     bool IsRunning() const;
+    // The program's exit code once it has ended (STILL_ACTIVE before).
+    DWORD ExitCode() const;
 
 private:
     void Kill();
