@@ -12,6 +12,10 @@ static_assert(kIconError == MB_ICONERROR && kIconWarning == MB_ICONWARNING &&
               kIconInformation == MB_ICONINFORMATION);
 
 BOOL ReadAutoUpdateStatus() {
+    return ReadAutoUpdateStatusReads().on ? TRUE : FALSE;
+}
+
+StatusReads ReadAutoUpdateStatusReads() {
     BOOL bPolicyOn = TRUE;
     StatusRead policyRead;
     if (GetRegistryValue(bPolicyOn)) {
@@ -31,7 +35,7 @@ BOOL ReadAutoUpdateStatus() {
         KTRACE("%s - Autoupdate is enabled but Service is disabled ************************ ",
                "CMorvaneDlg::CheckAutoUpdateStatus");
     }
-    return on ? TRUE : FALSE;
+    return {policyRead, serviceRead, on};
 }
 
 ApplyOutcome ApplyAutoUpdate(bool enable, const AutoUpdatePolicy& policy) {

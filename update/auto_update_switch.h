@@ -8,6 +8,7 @@
 #include "update/apply_sequence.h"
 #include "update/auto_update_policy.h"
 #include "update/registry_writer.h"
+#include "update/status_rules.h"
 
 namespace kestrava {
 
@@ -15,6 +16,15 @@ namespace kestrava {
 // read only when the policy does not already say off; failed reads count
 // as on.
 BOOL ReadAutoUpdateStatus();
+
+// The same, with the two reads the verdict rests on (service: nullopt also
+// when it was not asked).
+struct StatusReads {
+    StatusRead policy;
+    StatusRead service;
+    bool on;
+};
+StatusReads ReadAutoUpdateStatusReads();
 
 // Runs the service steps of the action (stop request, then disable; or set
 // automatic start). Returns whether the start type was changed.

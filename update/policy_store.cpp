@@ -1,12 +1,12 @@
 #include "update/policy_store.h"
 
 #include <array>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "common/trace.h"
 #include "update/registry_key.h"
+#include "update/stored_registry_value.h"
 
 namespace kestrava {
 
@@ -25,58 +25,6 @@ IsWow64ProcessProc g_pfnIsWow64Process = nullptr;
 
 unsigned ErrorCode(LSTATUS status) {
     return static_cast<unsigned>(status);
-}
-
-std::wstring Widen(const char* ascii) {
-    return std::wstring(ascii, ascii + std::strlen(ascii));
-}
-
-// A policy value as it stood before the write.
-struct SavedValue {
-    bool bPresent = false;
-    DWORD dwType = REG_NONE;
-    std::vector<BYTE> data;
-};
-
-// The wide calls return string data unconverted, so it goes back exactly.
-LSTATUS SaveValue(HKEY key, const char* valueName, SavedValue& saved) {
-    const std::wstring name = Widen(valueName);
-    for (;;) {
-        DWORD dwType = REG_NONE;
-        DWORD dwSize = 0;
-        LSTATUS status = RegQueryValueExW(key, name.c_str(), nullptr, &dwType, nullptr, &dwSize);
-        if (status == ERROR_FILE_NOT_FOUND) {
-            saved = SavedValue{};
-            return ERROR_SUCCESS;
-        }
-        if (status != ERROR_SUCCESS) {
-            return status;
-        }
-        std::vector<BYTE> data(dwSize + 1);  // never empty, so never a null buffer
-        status = RegQueryValueExW(key, name.c_str(), nullptr, &dwType, data.data(), &dwSize);
-        if (status == ERROR_MORE_DATA) {
-            continue;  // grew in between; ask again
-        }
-        if (status != ERROR_SUCCESS) {
-            return status;
-        }
-        data.resize(dwSize);
-        saved.bPresent = true;
-        saved.dwType = dwType;
-        saved.data = std::move(data);
-        return ERROR_SUCCESS;
-    }
-}
-
-LSTATUS RestoreValue(HKEY key, const char* valueName, const SavedValue& saved) {
-    const std::wstring name = Widen(valueName);
-    if (!saved.bPresent) {
-        return RegDeleteValueW(key, name.c_str());
-    }
-    static const BYTE kNoData = 0;
-    return RegSetValueExW(key, name.c_str(), 0, saved.dwType,
-                          saved.data.empty() ? &kNoData : saved.data.data(),
-                          static_cast<DWORD>(saved.data.size()));
 }
 
 // The policy key and those of its parents that do not exist yet, deepest
@@ -101,12 +49,12 @@ std::vector<std::string> MissingPolicyKeys(REGSAM view) {
 }
 
 // Puts back the values written before a failed write. Keys that the failed
-// write created go again as well, deepest first.
-void UndoPolicyWrite(RegistryKey& key, const std::vector<std::string>& createdKeys, REGSAM view,
-                     const std::array<SavedValue, 3>& saved, std::size_t writtenCount) {
+// write created go again as well, deepest first. True when all is as it was.
+bool UndoPolicyWrite(RegistryKey& key, const std::vector<std::string>& createdKeys, REGSAM view,
+                     const std::array<StoredValue, 3>& saved, std::size_t writtenCount) {
     bool bRestored = true;
     for (std::size_t i = 0; i < writtenCount; ++i) {
-        const LSTATUS status = RestoreValue(key.Get(), kPolicyValueNames[i], saved[i]);
+        const LSTATUS status = RestoreStoredValue(key.Get(), kPolicyValueNames[i], saved[i]);
         if (status != ERROR_SUCCESS) {
             bRestored = false;
             KTRACE("%s - Failed to restore the value of %s - Error: 0x%.8x", kSetRegistryValue,
@@ -126,6 +74,7 @@ void UndoPolicyWrite(RegistryKey& key, const std::vector<std::string>& createdKe
     if (bRestored) {
         KTRACE("%s - Restored the registry values written before the failure", kSetRegistryValue);
     }
+    return bRestored;
 }
 
 }  // namespace
@@ -185,6 +134,10 @@ BOOL WriteAutoUpdatePolicy(const AutoUpdatePolicy& policy) {
 }
 
 BOOL WriteAutoUpdatePolicy(const AutoUpdatePolicy& policy, RegistryWriter& writer) {
+    return WritePolicyValues(policy, writer) ? TRUE : FALSE;
+}
+
+PolicyChange WritePolicyValues(const AutoUpdatePolicy& policy, RegistryWriter& writer) {
     // The "Enabling/Disabling" and value traces belong to the caller that
     // gathers the choices; this half starts at the open.
     const REGSAM access = PolicyWriteAccess(Check64bitSystem() != FALSE);
@@ -199,20 +152,20 @@ BOOL WriteAutoUpdatePolicy(const AutoUpdatePolicy& policy, RegistryWriter& write
     if (status != ERROR_SUCCESS) {
         KTRACE("%s - Failed to create/open the registry key - Error: 0x%.8x", kSetRegistryValue,
                ErrorCode(status));
-        return FALSE;
+        return {status, true};
     }
     const bool bCreatedKey = dwDisposition == REG_CREATED_NEW_KEY;
 
     // What a failed write has to put back. Without it no rollback would be
     // possible, so nothing is written when it cannot be read.
-    std::array<SavedValue, 3> saved;
+    std::array<StoredValue, 3> saved;
     if (!bCreatedKey) {
         for (std::size_t i = 0; i < saved.size(); ++i) {
-            status = SaveValue(key.Get(), kPolicyValueNames[i], saved[i]);
+            status = ReadStoredValue(key.Get(), kPolicyValueNames[i], saved[i]);
             if (status != ERROR_SUCCESS) {
                 KTRACE("%s - Failed to read the value of %s before writing it - Error: 0x%.8x",
                        kSetRegistryValue, kPolicyValueNames[i], ErrorCode(status));
-                return FALSE;
+                return {status, true};
             }
         }
     }
@@ -223,12 +176,13 @@ BOOL WriteAutoUpdatePolicy(const AutoUpdatePolicy& policy, RegistryWriter& write
         if (status != ERROR_SUCCESS) {
             KTRACE("%s - Failed to set the value of %s - Error: 0x%.8x", kSetRegistryValue,
                    kPolicyValueNames[i], ErrorCode(status));
-            UndoPolicyWrite(key, bCreatedKey ? missingKeys : std::vector<std::string>{}, view, saved, i);
-            return FALSE;
+            const bool bRestored =
+                UndoPolicyWrite(key, bCreatedKey ? missingKeys : std::vector<std::string>{}, view, saved, i);
+            return {status, bRestored};
         }
     }
     KTRACE("%s - Successfully set all the registry values", kSetRegistryValue);
-    return TRUE;
+    return {ERROR_SUCCESS, true};
 }
 
 }  // namespace kestrava

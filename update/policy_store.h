@@ -26,4 +26,32 @@ BOOL GetRegistryValue(BOOL& bAutoUpdateOn);
 BOOL WriteAutoUpdatePolicy(const AutoUpdatePolicy& policy);
 BOOL WriteAutoUpdatePolicy(const AutoUpdatePolicy& policy, RegistryWriter& writer);
 
+// The outcome of a change to the three policy values, which is all or
+// nothing.
+struct PolicyChange {
+    LSTATUS status = ERROR_SUCCESS;  // the failure that stopped it; ERROR_SUCCESS when done
+    bool bLeftAsItWas = true;        // after a failure: what was changed has been put back
+
+    explicit operator bool() const { return status == ERROR_SUCCESS; }
+};
+
+// WriteAutoUpdatePolicy with the reason of a failure.
+PolicyChange WritePolicyValues(const AutoUpdatePolicy& policy, RegistryWriter& writer);
+
+// Back to Windows' defaults: removes the three values. All or nothing: when
+// a removal fails, the values already removed are written back as they were.
+// The policy key goes as well when nothing else is left in it; its parents,
+// which hold other update policies, always stay. A missing key or value is
+// no failure.
+struct PolicyRemoval {
+    PolicyChange change;
+    bool bKeyRemoved = false;  // the key was there, held nothing else and was deleted
+};
+PolicyRemoval RemovePolicyValues();
+PolicyRemoval RemovePolicyValues(RegistryWriter& writer);
+
+// The registry view the policy key is opened in: 64 in a 64-bit process and
+// in a 32-bit one under WOW64, else 32.
+unsigned PolicyRegistryView();
+
 }  // namespace kestrava

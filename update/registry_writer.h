@@ -1,5 +1,6 @@
-// The one registry call of the policy write that tests need to make fail:
-// a refused write cannot be produced for real by an administrator.
+// The registry calls of the policy write and removal that tests need to
+// make fail part-way: a refusal in the middle of a change cannot be produced
+// for real.
 #pragma once
 
 #include <windows.h>
@@ -12,6 +13,9 @@ public:
 
     // Writes a REG_DWORD of 4 bytes; returns the registry's status code.
     virtual LSTATUS SetDword(HKEY key, const char* valueName, DWORD value) = 0;
+
+    // Deletes a value; RegDeleteValueA unless a test refuses it.
+    virtual LSTATUS DeleteValue(HKEY key, const char* valueName);
 };
 
 // RegSetValueExA, as the program uses it.

@@ -27,9 +27,10 @@ struct OpenedService {
 
 // Opens the manager and then the service; on failure traces for caller and
 // returns what could be opened (false as a whole).
-OpenedService OpenUpdateService(const char* caller, DWORD serviceAccess) {
+OpenedService OpenUpdateService(const char* caller, DWORD serviceAccess,
+                                DWORD managerAccess = SC_MANAGER_ALL_ACCESS) {
     OpenedService opened;
-    opened.manager.Reset(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
+    opened.manager.Reset(OpenSCManagerA(nullptr, nullptr, managerAccess));
     if (!opened.manager) {
         KTRACE("%s - Failed to open service manager. Error = 0x%.8x", caller, LastError());
         return opened;
@@ -48,7 +49,9 @@ BOOL CheckService(BOOL& bServiceEnabled) {
     constexpr char kName[] = "CMorvaneDlg::CheckService";
     KTRACE("%s - Checking the Service %s.", kName, kUpdateServiceName);
 
-    const OpenedService opened = OpenUpdateService(kName, SERVICE_QUERY_CONFIG);
+    // Connecting is all a query needs: so the status can be read without
+    // administrator rights, as the command line does.
+    const OpenedService opened = OpenUpdateService(kName, SERVICE_QUERY_CONFIG, SC_MANAGER_CONNECT);
     if (!opened) {
         return FALSE;
     }
@@ -110,6 +113,50 @@ BOOL ControlService() {
     ::ControlService(opened.service.Get(), SERVICE_CONTROL_STOP, &status);
     KTRACE("%s - Successfully Stopped the service %s.", kName, kUpdateServiceName);
     return TRUE;
+}
+
+ServiceStartConfig WindowsDefaultServiceStart() {
+    // Without a manifest that names later versions, Windows 8.1 and 10
+    // report 6.2 here, which is on the same side of the rule.
+    OSVERSIONINFOW version{};
+    version.dwOSVersionInfoSize = sizeof version;
+    if (!GetVersionExW(&version)) {
+        version.dwMajorVersion = 10;  // every supported system answers; assume a current one
+        version.dwMinorVersion = 0;
+    }
+    return DefaultUpdateServiceStart(version.dwMajorVersion, version.dwMinorVersion);
+}
+
+ServiceStartChange SetServiceStartConfig(const ServiceStartConfig& config) {
+    constexpr char kName[] = "SetServiceStartConfig";
+    ServiceStartChange change;
+    const OpenedService opened = OpenUpdateService(kName, SERVICE_CHANGE_CONFIG);
+    if (!opened) {
+        change.dwError = GetLastError();
+        return change;
+    }
+    if (!ChangeServiceConfigA(opened.service.Get(), SERVICE_NO_CHANGE, config.dwStartType, SERVICE_NO_CHANGE,
+                              nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr)) {
+        change.dwError = GetLastError();
+        KTRACE("%s - ChangeServiceConfig Failed for service %s. Error = 0x%.8x", kName, kUpdateServiceName,
+               static_cast<unsigned>(change.dwError));
+        return change;
+    }
+    change.bStartTypeSet = true;
+    if (config.dwStartType != SERVICE_AUTO_START) {
+        change.bDelayedSet = true;
+        return change;
+    }
+    SERVICE_DELAYED_AUTO_START_INFO delayed{};
+    delayed.fDelayedAutostart = config.bDelayedAutoStart ? TRUE : FALSE;
+    change.bDelayedSet =
+        ChangeServiceConfig2A(opened.service.Get(), SERVICE_CONFIG_DELAYED_AUTO_START_INFO, &delayed) != FALSE;
+    if (!change.bDelayedSet) {
+        change.dwError = GetLastError();
+        KTRACE("%s - ChangeServiceConfig2 Failed for service %s. Error = 0x%.8x", kName, kUpdateServiceName,
+               static_cast<unsigned>(change.dwError));
+    }
+    return change;
 }
 
 }  // namespace kestrava

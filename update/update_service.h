@@ -5,9 +5,10 @@
 
 #include <windows.h>
 
-namespace kestrava {
+#include "update/service_defaults.h"
+#include "update/update_service_name.h"
 
-inline constexpr char kUpdateServiceName[] = "wuauserv";
+namespace kestrava {
 
 // Returns 1 and sets bServiceEnabled (1 unless the start type is
 // SERVICE_DISABLED) when the configuration was read; 0 with the flag left
@@ -22,5 +23,19 @@ BOOL ManageService(BOOL bEnable);
 // the service could be opened, whether or not the service accepted the
 // request (a stopped service refuses it). Calls ::ControlService inside.
 BOOL ControlService();
+
+// Windows' own start configuration of the service for the running Windows
+// version (DefaultUpdateServiceStart).
+ServiceStartConfig WindowsDefaultServiceStart();
+
+struct ServiceStartChange {
+    bool bStartTypeSet = false;
+    bool bDelayedSet = false;  // also true when the configuration needs no delayed start
+    DWORD dwError = ERROR_SUCCESS;  // why the first step that failed failed
+};
+
+// Sets the start type and, with automatic start, the delayed-start flag;
+// changes nothing else.
+ServiceStartChange SetServiceStartConfig(const ServiceStartConfig& config);
 
 }  // namespace kestrava

@@ -1,0 +1,189 @@
+#include "cli/command_line.h"
+
+#include <cstring>
+#include <optional>
+
+namespace kestrava::cli {
+
+const char kUsage[] =
+    "Usage: kestravac <command> [options]\n"
+    "\n"
+    "Commands:\n"
+    "  status [--json]\n"
+    "      Show whether Windows Automatic Updates are on (ENABLED or DISABLED)\n"
+    "      and the policy values and service settings it rests on.\n"
+    "  enable [--behaviour notify|download|install] [--allow-restart]\n"
+    "      Turn Automatic Updates on. Behaviour (AUOptions 2, 3, 4): notify\n"
+    "      before downloading, download and notify before installing (the\n"
+    "      default), or download and install. Without --allow-restart the\n"
+    "      machine does not restart while users are logged on.\n"
+    "  disable\n"
+    "      Turn Automatic Updates off: the policy, then the service is asked\n"
+    "      to stop and disabled.\n"
+    "  defaults\n"
+    "      Back to Windows' defaults: remove the three policy values and set\n"
+    "      the service to Windows' own start type for this Windows version.\n"
+    "  check --expect enabled|disabled\n"
+    "      Exit 0 when the status is the expected one, 1 when it is not.\n"
+    "  --help, -h, /?\n"
+    "      Show this help.\n"
+    "\n"
+    "Exit codes:\n"
+    "  0  success\n"
+    "  1  check: the status is not the expected one\n"
+    "  2  bad usage; nothing was touched\n"
+    "  3  the policy could not be changed and was left as it was\n"
+    "  4  the policy was changed, but the service could not be switched\n";
+
+namespace {
+
+constexpr std::size_t kEchoLimit = 40;
+
+// An argument as it may be shown back: printable ASCII only, shortened.
+std::string Echo(const char* argument) {
+    std::string shown = "'";
+    const std::size_t length = std::strlen(argument);
+    for (std::size_t i = 0; i < length && i < kEchoLimit; ++i) {
+        const auto c = static_cast<unsigned char>(argument[i]);
+        if (c >= 0x20 && c < 0x7F) {
+            shown += static_cast<char>(c);
+        } else {
+            static const char kHex[] = "0123456789abcdef";
+            shown += "\\x";
+            shown += kHex[c >> 4];
+            shown += kHex[c & 0xF];
+        }
+    }
+    if (length > kEchoLimit) {
+        shown += "...";
+    }
+    return shown + "'";
+}
+
+bool Is(const char* argument, const char* text) {
+    return std::strcmp(argument, text) == 0;
+}
+
+bool IsHelp(const char* argument) {
+    return Is(argument, "--help") || Is(argument, "-h") || Is(argument, "/?");
+}
+
+std::optional<CommandKind> CommandNamed(const char* name) {
+    if (Is(name, "status")) return CommandKind::Status;
+    if (Is(name, "enable")) return CommandKind::Enable;
+    if (Is(name, "disable")) return CommandKind::Disable;
+    if (Is(name, "defaults")) return CommandKind::Defaults;
+    if (Is(name, "check")) return CommandKind::Check;
+    return std::nullopt;
+}
+
+ParsedCommandLine Failure(std::string error) {
+    ParsedCommandLine parsed;
+    parsed.error = std::move(error);
+    return parsed;
+}
+
+}  // namespace
+
+int OptionIndexOf(UpdateBehaviour behaviour) {
+    switch (behaviour) {
+    case UpdateBehaviour::Notify: return 0;
+    case UpdateBehaviour::Download: return 1;
+    case UpdateBehaviour::Install: return 2;
+    }
+    return 1;
+}
+
+ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
+    if (argc < 1 || argv == nullptr) {
+        argc = 1;  // nothing beyond the program name
+    }
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i] == nullptr) {
+            return Failure("missing argument");
+        }
+    }
+    // Help wins wherever it stands, so that it never touches anything.
+    for (int i = 1; i < argc; ++i) {
+        if (IsHelp(argv[i])) {
+            ParsedCommandLine parsed;
+            parsed.bOk = true;
+            parsed.command.kind = CommandKind::Help;
+            return parsed;
+        }
+    }
+    if (argc < 2) {
+        return Failure("no command given");
+    }
+    const char* const name = argv[1];
+    const std::optional<CommandKind> kind = CommandNamed(name);
+    if (!kind) {
+        return Failure("unknown command " + Echo(name));
+    }
+
+    Command command;
+    command.kind = *kind;
+    bool bSeenJson = false, bSeenBehaviour = false, bSeenRestart = false, bSeenExpect = false;
+    for (int i = 2; i < argc; ++i) {
+        const char* const option = argv[i];
+        // The option's value is the next argument.
+        const auto takeValue = [&]() -> std::optional<std::string> {
+            if (i + 1 >= argc) {
+                return std::nullopt;
+            }
+            return std::string(argv[++i]);
+        };
+        const auto twice = [](bool& seen) {
+            const bool wasSeen = seen;
+            seen = true;
+            return wasSeen;
+        };
+
+        if (command.kind == CommandKind::Status && Is(option, "--json")) {
+            if (twice(bSeenJson)) return Failure("'--json' given twice");
+            command.bJson = true;
+        } else if (command.kind == CommandKind::Enable && Is(option, "--behaviour")) {
+            if (twice(bSeenBehaviour)) return Failure("'--behaviour' given twice");
+            const std::optional<std::string> value = takeValue();
+            if (!value) return Failure("'--behaviour' needs a value: notify, download or install");
+            if (*value == "notify") {
+                command.behaviour = UpdateBehaviour::Notify;
+            } else if (*value == "download") {
+                command.behaviour = UpdateBehaviour::Download;
+            } else if (*value == "install") {
+                command.behaviour = UpdateBehaviour::Install;
+            } else {
+                return Failure("unknown value " + Echo(value->c_str()) +
+                               " for '--behaviour': use notify, download or install");
+            }
+        } else if (command.kind == CommandKind::Enable && Is(option, "--allow-restart")) {
+            if (twice(bSeenRestart)) return Failure("'--allow-restart' given twice");
+            command.bAllowRestart = true;
+        } else if (command.kind == CommandKind::Check && Is(option, "--expect")) {
+            if (twice(bSeenExpect)) return Failure("'--expect' given twice");
+            const std::optional<std::string> value = takeValue();
+            if (!value) return Failure("'--expect' needs a value: enabled or disabled");
+            if (*value == "enabled") {
+                command.bExpectEnabled = true;
+            } else if (*value == "disabled") {
+                command.bExpectEnabled = false;
+            } else {
+                return Failure("unknown value " + Echo(value->c_str()) + " for '--expect': use enabled or disabled");
+            }
+        } else if (option[0] == '-' || option[0] == '/') {
+            return Failure("unknown option " + Echo(option) + " for '" + name + "'");
+        } else {
+            return Failure("unexpected argument " + Echo(option) + " for '" + name + "'");
+        }
+    }
+    if (command.kind == CommandKind::Check && !bSeenExpect) {
+        return Failure("'check' needs '--expect enabled' or '--expect disabled'");
+    }
+
+    ParsedCommandLine parsed;
+    parsed.bOk = true;
+    parsed.command = command;
+    return parsed;
+}
+
+}  // namespace kestrava::cli

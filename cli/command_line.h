@@ -1,0 +1,39 @@
+// The command line of kestravac: commands, options, the usage text.
+// Portable: no Windows header.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace kestrava::cli {
+
+enum class CommandKind : std::uint8_t { Help, Status, Enable, Disable, Defaults, Check };
+
+// The window's update-behaviour choices, in the order of its combo box.
+enum class UpdateBehaviour : std::uint8_t { Notify, Download, Install };
+
+struct Command {
+    CommandKind kind = CommandKind::Help;
+    bool bJson = false;                                   // status --json
+    UpdateBehaviour behaviour = UpdateBehaviour::Download;  // enable --behaviour
+    bool bAllowRestart = false;                           // enable --allow-restart
+    bool bExpectEnabled = false;                          // check --expect
+};
+
+struct ParsedCommandLine {
+    bool bOk = false;
+    Command command;    // when bOk
+    std::string error;  // when not: one line, plain ASCII, without the usage
+};
+
+// argv as main() receives it: argv[0] is the program and is not looked at.
+// Any argc and argv are safe, including a null argv or null entries (which
+// count as bad usage).
+ParsedCommandLine ParseCommandLine(int argc, const char* const* argv);
+
+// The combo box index of a behaviour (0..2): AUOptions 2..4.
+int OptionIndexOf(UpdateBehaviour behaviour);
+
+extern const char kUsage[];
+
+}  // namespace kestrava::cli

@@ -1,0 +1,316 @@
+#include "cli/status_format.h"
+
+#include <cstdint>
+#include <cstdio>
+
+#include "update/auto_update_policy.h"
+#include "update/update_service_name.h"
+
+namespace kestrava::cli {
+
+namespace {
+
+constexpr std::size_t kShownBytesLimit = 64;
+
+std::uint64_t LittleEndian(const std::vector<std::uint8_t>& data) {
+    std::uint64_t number = 0;
+    for (std::size_t i = data.size(); i-- > 0;) {
+        number = number << 8 | data[i];
+    }
+    return number;
+}
+
+std::uint64_t BigEndian(const std::vector<std::uint8_t>& data) {
+    std::uint64_t number = 0;
+    for (const std::uint8_t byte : data) {
+        number = number << 8 | byte;
+    }
+    return number;
+}
+
+// The number a numeric type holds when its size is right.
+bool StoredNumber(const StoredValue& value, std::uint64_t& number) {
+    if (value.dwType == kRegDword && value.data.size() == 4) {
+        number = LittleEndian(value.data);
+        return true;
+    }
+    if (value.dwType == kRegDwordBigEndian && value.data.size() == 4) {
+        number = BigEndian(value.data);
+        return true;
+    }
+    if (value.dwType == kRegQword && value.data.size() == 8) {
+        number = LittleEndian(value.data);
+        return true;
+    }
+    return false;
+}
+
+bool IsStringType(std::uint32_t dwType) {
+    return dwType == kRegSz || dwType == kRegExpandSz || dwType == kRegMultiSz;
+}
+
+// The UTF-16 strings of a string value: one for REG_SZ and REG_EXPAND_SZ
+// (up to its first terminator), each of the list for REG_MULTI_SZ.
+std::vector<std::u16string> StoredStrings(const StoredValue& value) {
+    std::u16string units;
+    for (std::size_t i = 0; i + 1 < value.data.size(); i += 2) {
+        units += static_cast<char16_t>(value.data[i] | value.data[i + 1] << 8);
+    }
+    std::vector<std::u16string> strings;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = units.find(u'\0', start);
+        std::u16string one = units.substr(start, end == std::u16string::npos ? std::u16string::npos : end - start);
+        if (value.dwType != kRegMultiSz) {
+            strings.push_back(std::move(one));
+            return strings;
+        }
+        if (one.empty()) {
+            return strings;  // the list ends at an empty string
+        }
+        strings.push_back(std::move(one));
+        if (end == std::u16string::npos) {
+            return strings;
+        }
+        start = end + 1;
+    }
+}
+
+// A quoted string, valid as JSON and readable as text: quotes, backslashes,
+// control and non-ASCII characters escaped.
+std::string Quoted(const std::u16string& text) {
+    std::string quoted = "\"";
+    for (const char16_t unit : text) {
+        if (unit == u'"' || unit == u'\\') {
+            quoted += '\\';
+            quoted += static_cast<char>(unit);
+        } else if (unit >= 0x20 && unit < 0x7F) {
+            quoted += static_cast<char>(unit);
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(unit));
+            quoted += escaped;
+        }
+    }
+    return quoted + "\"";
+}
+
+std::string Quoted(const char* ascii) {
+    return Quoted(std::u16string(ascii, ascii + std::char_traits<char>::length(ascii)));
+}
+
+std::string HexBytes(const std::vector<std::uint8_t>& data, std::size_t limit) {
+    std::string hex;
+    for (std::size_t i = 0; i < data.size() && i < limit; ++i) {
+        char byte[4];
+        std::snprintf(byte, sizeof byte, "%02x", static_cast<unsigned>(data[i]));
+        if (!hex.empty()) {
+            hex += ' ';
+        }
+        hex += byte;
+    }
+    if (data.size() > limit) {
+        hex += " ...";
+    }
+    return hex;
+}
+
+std::string TypeText(std::uint32_t dwType) {
+    if (const char* name = RegistryTypeName(dwType)) {
+        return name;
+    }
+    return "type " + std::to_string(dwType);
+}
+
+std::string StringList(const std::vector<std::u16string>& strings) {
+    std::string list = "[";
+    for (std::size_t i = 0; i < strings.size(); ++i) {
+        list += (i == 0 ? "" : ", ") + Quoted(strings[i]);
+    }
+    return list + "]";
+}
+
+std::string ServiceStateText(const ServiceFacts& service) {
+    if (!service.currentState) {
+        return "state unknown";
+    }
+    if (const char* name = ServiceStateName(*service.currentState)) {
+        return name;
+    }
+    return "state " + std::to_string(*service.currentState);
+}
+
+// ---- JSON ------------------------------------------------------------------
+
+std::string JsonOrNull(bool known, const std::string& json) {
+    return known ? json : "null";
+}
+
+std::string JsonBool(bool value) {
+    return value ? "true" : "false";
+}
+
+std::string JsonValueData(const StoredValue& value) {
+    std::uint64_t number = 0;
+    if (StoredNumber(value, number)) {
+        return std::to_string(number);
+    }
+    if (IsStringType(value.dwType)) {
+        const std::vector<std::u16string> strings = StoredStrings(value);
+        if (value.dwType == kRegMultiSz) {
+            return StringList(strings);
+        }
+        return Quoted(strings.empty() ? std::u16string() : strings.front());
+    }
+    return Quoted(HexBytes(value.data, value.data.size()).c_str());
+}
+
+std::string JsonValue(const StoredValue& value) {
+    if (!value.bPresent) {
+        return R"({"present": false, "type": null, "type_code": null, "size": null, "data": null})";
+    }
+    const char* name = RegistryTypeName(value.dwType);
+    return std::string(R"({"present": true, "type": )") + (name ? Quoted(name) : "null") +
+           ", \"type_code\": " + std::to_string(value.dwType) + ", \"size\": " + std::to_string(value.data.size()) +
+           ", \"data\": " + JsonValueData(value) + "}";
+}
+
+std::string JsonService(const ServiceFacts& service) {
+    const bool present = service.presence == ServicePresence::Present;
+    const bool known = service.presence != ServicePresence::Unreadable;
+    const bool hasStart = present && service.startType.has_value();
+    const char* startName = hasStart ? StartTypeName(*service.startType) : nullptr;
+    const bool hasState = present && service.currentState.has_value();
+    const char* stateName = hasState ? ServiceStateName(*service.currentState) : nullptr;
+
+    std::string json = "{\n";
+    json += "    \"name\": " + Quoted(kUpdateServiceName) + ",\n";
+    json += "    \"present\": " + JsonOrNull(known, JsonBool(present)) + ",\n";
+    json += "    \"error\": " + JsonOrNull(!known, std::to_string(service.dwError)) + ",\n";
+    json += "    \"start_type\": " + JsonOrNull(startName != nullptr, startName ? Quoted(startName) : "") + ",\n";
+    json += "    \"start_type_code\": " + JsonOrNull(hasStart, hasStart ? std::to_string(*service.startType) : "") +
+            ",\n";
+    json += "    \"delayed_start\": " +
+            JsonOrNull(present && service.delayedAutoStart.has_value(),
+                       JsonBool(service.delayedAutoStart.value_or(false))) +
+            ",\n";
+    json += "    \"running\": " +
+            JsonOrNull(hasState, JsonBool(hasState && *service.currentState == kServiceRunning)) + ",\n";
+    json += "    \"state\": " + JsonOrNull(stateName != nullptr, stateName ? Quoted(stateName) : "") + "\n";
+    return json + "  }";
+}
+
+}  // namespace
+
+std::string PolicyKeyName() {
+    return std::string("HKLM\\") + kPolicyKeyPath;
+}
+
+std::string DescribeValue(const StoredValue& value) {
+    if (!value.bPresent) {
+        return "absent";
+    }
+    std::uint64_t number = 0;
+    if (StoredNumber(value, number)) {
+        return value.dwType == kRegDword ? std::to_string(number) : TypeText(value.dwType) + " " + std::to_string(number);
+    }
+    if (IsStringType(value.dwType)) {
+        const std::vector<std::u16string> strings = StoredStrings(value);
+        if (value.dwType == kRegMultiSz) {
+            return TypeText(value.dwType) + " " + StringList(strings);
+        }
+        return TypeText(value.dwType) + " " + Quoted(strings.empty() ? std::u16string() : strings.front());
+    }
+    if (value.data.empty()) {
+        return TypeText(value.dwType) + " (empty)";
+    }
+    std::string text = TypeText(value.dwType);
+    if (value.dwType == kRegDword || value.dwType == kRegDwordBigEndian || value.dwType == kRegQword) {
+        text += " of " + std::to_string(value.data.size()) + " bytes";
+    }
+    return text + " " + HexBytes(value.data, kShownBytesLimit);
+}
+
+std::string DescribeStartType(const ServiceFacts& service) {
+    switch (service.presence) {
+    case ServicePresence::Missing:
+        return "missing";
+    case ServicePresence::Unreadable:
+        return "could not be read (error " + std::to_string(service.dwError) + ")";
+    case ServicePresence::Present:
+        break;
+    }
+    if (!service.startType) {
+        return "start type could not be read";
+    }
+    const std::uint32_t startType = *service.startType;
+    const char* name = StartTypeName(startType);
+    std::string text = name ? name : "start type";
+    if (startType == kServiceAutoStart && service.delayedAutoStart == true) {
+        text += ", delayed start";
+    }
+    return text + " (" + std::to_string(startType) + ")";
+}
+
+std::string FormatStatusText(const StatusReport& report, const std::vector<StatusNote>& notes) {
+    std::string text = std::string(GetStatusView(report.on).strToolTip) + "\n";
+    text += "Policy key: " + PolicyKeyName() + " (" + std::to_string(report.policy.nRegistryView) +
+            "-bit registry view)" + (report.policy.bKeyExists ? "" : ", absent") + "\n";
+    for (std::size_t i = 0; i < report.policy.values.size(); ++i) {
+        text += std::string("  ") + kPolicyValueNames[i] + ": " + DescribeValue(report.policy.values[i]) + "\n";
+    }
+    text += std::string("Service ") + kUpdateServiceName + ": " + DescribeStartType(report.service);
+    if (report.service.presence == ServicePresence::Present) {
+        text += ", " + ServiceStateText(report.service);
+    }
+    text += "\n";
+    for (const StatusNote& note : notes) {
+        text += "Note: " + note.text + "\n";
+    }
+    return text;
+}
+
+std::string FormatStatusJson(const StatusReport& report, const std::vector<StatusNote>& notes) {
+    std::string json = "{\n";
+    json += std::string("  \"status\": ") + (report.on ? "\"enabled\"" : "\"disabled\"") + ",\n";
+    json += "  \"policy\": {\n";
+    json += "    \"key\": " + Quoted(PolicyKeyName().c_str()) + ",\n";
+    json += "    \"registry_view\": " + std::to_string(report.policy.nRegistryView) + ",\n";
+    json += "    \"key_exists\": " + JsonBool(report.policy.bKeyExists) + ",\n";
+    json += "    \"values\": {\n";
+    for (std::size_t i = 0; i < report.policy.values.size(); ++i) {
+        json += "      " + Quoted(kPolicyValueNames[i]) + ": " + JsonValue(report.policy.values[i]) +
+                (i + 1 < report.policy.values.size() ? ",\n" : "\n");
+    }
+    json += "    }\n  },\n";
+    json += "  \"service\": " + JsonService(report.service) + ",\n";
+    json += "  \"notes\": [";
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        json += std::string(i == 0 ? "\n" : ",\n") + "    {\"code\": " + Quoted(notes[i].code) +
+                ", \"value\": " + (notes[i].valueName ? Quoted(notes[i].valueName) : "null") +
+                ", \"text\": " + Quoted(notes[i].text.c_str()) + "}";
+    }
+    json += notes.empty() ? "]\n" : "\n  ]\n";
+    return json + "}\n";
+}
+
+ChangeText FormatChange(const StatusReport& before, const StatusReport& after) {
+    ChangeText change{"", true};
+    const auto line = [&change](const std::string& label, const std::string& was, const std::string& is,
+                                bool same) {
+        change.text += label + ": " + (same ? is + " (unchanged)" : was + " -> " + is) + "\n";
+        change.bUnchanged = change.bUnchanged && same;
+    };
+    for (std::size_t i = 0; i < before.policy.values.size(); ++i) {
+        const StoredValue& was = before.policy.values[i];
+        const StoredValue& is = after.policy.values[i];
+        const bool same = was.bPresent == is.bPresent && (!was.bPresent || (was.dwType == is.dwType && was.data == is.data));
+        line(kPolicyValueNames[i], DescribeValue(was), DescribeValue(is), same);
+    }
+    const std::string startWas = DescribeStartType(before.service);
+    const std::string startIs = DescribeStartType(after.service);
+    line("Service start type", startWas, startIs, startWas == startIs);
+    return change;
+}
+
+}  // namespace kestrava::cli

@@ -1,0 +1,36 @@
+// How kestravac shows the status and a change: plain text for people and
+// logs, JSON with stable key names for scripts. Plain ASCII throughout.
+// Portable: no Windows header.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "update/machine_facts.h"
+#include "update/status_notes.h"
+
+namespace kestrava::cli {
+
+// "1", "absent", "REG_SZ \"1\"", "REG_BINARY 01 00", ...
+std::string DescribeValue(const StoredValue& value);
+
+// "manual (3)", "automatic, delayed start (2)", "missing", ...
+std::string DescribeStartType(const ServiceFacts& service);
+
+// "HKLM\SOFTWARE\Policies\Microsoft\Windows\WindowsUpdate\AU"
+std::string PolicyKeyName();
+
+// The verdict line, then each piece, then one line per note.
+std::string FormatStatusText(const StatusReport& report, const std::vector<StatusNote>& notes);
+
+// One JSON object with the same facts (keys documented in the README).
+std::string FormatStatusJson(const StatusReport& report, const std::vector<StatusNote>& notes);
+
+// Each policy value and the service start type before and after a change.
+struct ChangeText {
+    std::string text;
+    bool bUnchanged;  // every line was the same before and after
+};
+ChangeText FormatChange(const StatusReport& before, const StatusReport& after);
+
+}  // namespace kestrava::cli

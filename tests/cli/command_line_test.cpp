@@ -1,0 +1,144 @@
+// kestravac's argument parser: what it accepts and what it turns away.
+#include "cli/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace kestrava::cli {
+namespace {
+
+ParsedCommandLine Parse(std::initializer_list<const char*> arguments) {
+    std::vector<const char*> argv = {"kestravac.exe"};
+    argv.insert(argv.end(), arguments);
+    return ParseCommandLine(static_cast<int>(argv.size()), argv.data());
+}
+
+std::string Describe(std::initializer_list<const char*> arguments) {
+    std::string text;
+    for (const char* argument : arguments) {
+        text += std::string(text.empty() ? "" : " ") + (argument ? argument : "<null>");
+    }
+    return text;
+}
+
+Command Make(CommandKind kind) {
+    Command command;
+    command.kind = kind;
+    return command;
+}
+
+TEST(CommandLineTest, AcceptsEachCommandWithItsOptions) {
+    Command json = Make(CommandKind::Status);
+    json.bJson = true;
+    Command notify = Make(CommandKind::Enable);
+    notify.behaviour = UpdateBehaviour::Notify;
+    Command installRestart = Make(CommandKind::Enable);
+    installRestart.behaviour = UpdateBehaviour::Install;
+    installRestart.bAllowRestart = true;
+    Command restartOnly = Make(CommandKind::Enable);
+    restartOnly.bAllowRestart = true;
+    Command expectEnabled = Make(CommandKind::Check);
+    expectEnabled.bExpectEnabled = true;
+
+    const struct {
+        std::initializer_list<const char*> arguments;
+        Command expected;
+    } cases[] = {
+        {{"status"}, Make(CommandKind::Status)},
+        {{"status", "--json"}, json},
+        {{"enable"}, Make(CommandKind::Enable)},  // download, no restart
+        {{"enable", "--behaviour", "notify"}, notify},
+        {{"enable", "--allow-restart", "--behaviour", "install"}, installRestart},
+        {{"enable", "--behaviour", "install", "--allow-restart"}, installRestart},
+        {{"enable", "--allow-restart"}, restartOnly},
+        {{"disable"}, Make(CommandKind::Disable)},
+        {{"defaults"}, Make(CommandKind::Defaults)},
+        {{"check", "--expect", "enabled"}, expectEnabled},
+        {{"check", "--expect", "disabled"}, Make(CommandKind::Check)},
+        {{"--help"}, Make(CommandKind::Help)},
+        {{"-h"}, Make(CommandKind::Help)},
+        {{"/?"}, Make(CommandKind::Help)},
+        {{"enable", "--behaviour", "bogus", "-h"}, Make(CommandKind::Help)},  // help wins wherever it stands
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Describe(c.arguments));
+        const ParsedCommandLine parsed = Parse(c.arguments);
+        ASSERT_TRUE(parsed.bOk) << parsed.error;
+        EXPECT_EQ(parsed.command.kind, c.expected.kind);
+        EXPECT_EQ(parsed.command.bJson, c.expected.bJson);
+        EXPECT_EQ(parsed.command.behaviour, c.expected.behaviour);
+        EXPECT_EQ(parsed.command.bAllowRestart, c.expected.bAllowRestart);
+        EXPECT_EQ(parsed.command.bExpectEnabled, c.expected.bExpectEnabled);
+    }
+}
+
+TEST(CommandLineTest, TurnsAwayBadUsageWithAReason) {
+    const struct {
+        std::initializer_list<const char*> arguments;
+        const char* reason;
+    } cases[] = {
+        {{}, "no command given"},
+        {{"stat"}, "unknown command 'stat'"},
+        {{"STATUS"}, "unknown command 'STATUS'"},
+        {{"--json"}, "unknown command '--json'"},
+        {{"status", "--JSON"}, "unknown option '--JSON' for 'status'"},
+        {{"status", "--json", "--json"}, "'--json' given twice"},
+        {{"status", "extra"}, "unexpected argument 'extra' for 'status'"},
+        {{"disable", "--allow-restart"}, "unknown option '--allow-restart' for 'disable'"},
+        {{"defaults", "--json"}, "unknown option '--json' for 'defaults'"},
+        {{"enable", "--behaviour"}, "'--behaviour' needs a value: notify, download or install"},
+        {{"enable", "--behaviour", "always"}, "unknown value 'always' for '--behaviour'"},
+        {{"enable", "--behaviour=install"}, "unknown option '--behaviour=install' for 'enable'"},
+        {{"enable", "--behaviour", "notify", "--behaviour", "install"}, "'--behaviour' given twice"},
+        {{"enable", "--allow-restart", "--allow-restart"}, "'--allow-restart' given twice"},
+        {{"enable", "/allow-restart"}, "unknown option '/allow-restart' for 'enable'"},
+        {{"check"}, "'check' needs '--expect enabled' or '--expect disabled'"},
+        {{"check", "--expect"}, "'--expect' needs a value: enabled or disabled"},
+        {{"check", "--expect", "on"}, "unknown value 'on' for '--expect'"},
+        {{"check", "--expect", "enabled", "--expect", "enabled"}, "'--expect' given twice"},
+        {{"status", nullptr}, "missing argument"},
+        // Echoed back as plain ASCII, shortened.
+        {{"\x01\xff"}, "unknown command '\\x01\\xff'"},
+        {{"enable", "--behaviour", "0123456789012345678901234567890123456789012345"},
+         "unknown value '0123456789012345678901234567890123456789...' for"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Describe(c.arguments));
+        const ParsedCommandLine parsed = Parse(c.arguments);
+        EXPECT_FALSE(parsed.bOk);
+        EXPECT_NE(parsed.error.find(c.reason), std::string::npos) << parsed.error;
+        EXPECT_EQ(parsed.error.find('\n'), std::string::npos) << "one line";
+    }
+}
+
+TEST(CommandLineTest, AnyArgvIsSafe) {
+    EXPECT_FALSE(ParseCommandLine(0, nullptr).bOk);
+    EXPECT_FALSE(ParseCommandLine(5, nullptr).bOk);
+    EXPECT_FALSE(ParseCommandLine(-1, nullptr).bOk);
+    const char* const onlyProgram[] = {"kestravac"};
+    EXPECT_EQ(ParseCommandLine(1, onlyProgram).error, "no command given");
+}
+
+TEST(CommandLineTest, BehavioursMapToTheWindowsComboIndexes) {
+    EXPECT_EQ(OptionIndexOf(UpdateBehaviour::Notify), 0);    // AUOptions 2
+    EXPECT_EQ(OptionIndexOf(UpdateBehaviour::Download), 1);  // AUOptions 3, the window's preselection
+    EXPECT_EQ(OptionIndexOf(UpdateBehaviour::Install), 2);   // AUOptions 4
+}
+
+TEST(CommandLineTest, UsageNamesEveryCommandOptionAndExitCode) {
+    const std::string usage = kUsage;
+    for (const char* word : {"status [--json]", "enable [--behaviour notify|download|install] [--allow-restart]",
+                             "disable", "defaults", "check --expect enabled|disabled", "--help, -h, /?", "  0  ",
+                             "  1  ", "  2  ", "  3  ", "  4  "}) {
+        EXPECT_NE(usage.find(word), std::string::npos) << word;
+    }
+    for (const char c : usage) {
+        EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << "plain ASCII";
+    }
+}
+
+}  // namespace
+}  // namespace kestrava::cli

@@ -1,0 +1,192 @@
+// What kestravac prints: the detailed status as text and as JSON, and the
+// lines of a change.
+#include "cli/status_format.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+
+namespace kestrava::cli {
+namespace {
+
+StoredValue Value(std::uint32_t dwType, std::initializer_list<std::uint8_t> bytes) {
+    return StoredValue{true, dwType, std::vector<std::uint8_t>(bytes)};
+}
+
+StoredValue Dword(std::uint32_t number) {
+    return Value(kRegDword, {static_cast<std::uint8_t>(number), static_cast<std::uint8_t>(number >> 8),
+                             static_cast<std::uint8_t>(number >> 16), static_cast<std::uint8_t>(number >> 24)});
+}
+
+ServiceFacts Service(std::uint32_t startType, std::uint32_t state) {
+    ServiceFacts service;
+    service.presence = ServicePresence::Present;
+    service.startType = startType;
+    service.currentState = state;
+    return service;
+}
+
+// Policy off, but Windows has set the service to start again; AUOptions
+// stored as a string.
+StatusReport RestoredServiceReport() {
+    StatusReport report;
+    report.on = false;
+    report.policyRead = false;
+    report.policy.bKeyExists = true;
+    report.policy.values = {Dword(1), Value(kRegSz, {'3', 0, 0, 0}), StoredValue{}};
+    report.service = Service(kServiceDemandStart, kServiceRunning);
+    return report;
+}
+
+TEST(StatusFormatTest, DescribesEachKindOfStoredValue) {
+    const struct {
+        StoredValue value;
+        const char* text;
+    } cases[] = {
+        {StoredValue{}, "absent"},
+        {Dword(0), "0"},
+        {Dword(4294967295u), "4294967295"},
+        {Value(kRegSz, {'1', 0, 0, 0}), "REG_SZ \"1\""},
+        {Value(kRegSz, {'1', 0}), "REG_SZ \"1\""},  // no terminator stored
+        {Value(kRegSz, {'"', 0, '\\', 0, 0xE9, 0, 0x0A, 0}), "REG_SZ \"\\\"\\\\\\u00e9\\u000a\""},
+        {Value(kRegExpandSz, {'%', 0, 'x', 0, '%', 0, 0, 0}), "REG_EXPAND_SZ \"%x%\""},
+        {Value(kRegMultiSz, {'a', 0, 0, 0, 'b', 0, 0, 0, 0, 0}), "REG_MULTI_SZ [\"a\", \"b\"]"},
+        {Value(kRegBinary, {0x01, 0x00, 0xff}), "REG_BINARY 01 00 ff"},
+        {Value(kRegBinary, {}), "REG_BINARY (empty)"},
+        {Value(kRegDword, {0x01, 0x00}), "REG_DWORD of 2 bytes 01 00"},
+        {Value(kRegQword, {5, 0, 0, 0, 0, 0, 0, 0}), "REG_QWORD 5"},
+        {Value(kRegDwordBigEndian, {0, 0, 0, 1}), "REG_DWORD_BIG_ENDIAN 1"},
+        {Value(0x42, {0x07}), "type 66 07"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DescribeValue(c.value), c.text);
+    }
+    StoredValue large = Value(kRegBinary, {});
+    large.data.assign(100, 0xab);
+    const std::string text = DescribeValue(large);
+    EXPECT_EQ(text.substr(text.size() - 10), " ab ab ...") << "shortened";
+    EXPECT_EQ(text.size(), std::string("REG_BINARY").size() + 64 * 3 + 4);
+}
+
+TEST(StatusFormatTest, DescribesTheServiceStartType) {
+    ServiceFacts missing;
+    missing.presence = ServicePresence::Missing;
+    ServiceFacts unreadable;
+    unreadable.presence = ServicePresence::Unreadable;
+    unreadable.dwError = 5;
+    ServiceFacts delayed = Service(kServiceAutoStart, kServiceStopped);
+    delayed.delayedAutoStart = true;
+
+    EXPECT_EQ(DescribeStartType(missing), "missing");
+    EXPECT_EQ(DescribeStartType(unreadable), "could not be read (error 5)");
+    EXPECT_EQ(DescribeStartType(Service(kServiceDemandStart, kServiceStopped)), "manual (3)");
+    EXPECT_EQ(DescribeStartType(Service(kServiceDisabledStart, kServiceStopped)), "disabled (4)");
+    EXPECT_EQ(DescribeStartType(delayed), "automatic, delayed start (2)");
+}
+
+TEST(StatusFormatTest, TextShowsVerdictPiecesAndNotes) {
+    const StatusReport report = RestoredServiceReport();
+    EXPECT_EQ(FormatStatusText(report, FindStatusNotes(report)),
+              "Current AutoUpdate Status: DISABLED\n"
+              "Policy key: HKLM\\SOFTWARE\\Policies\\Microsoft\\Windows\\WindowsUpdate\\AU (64-bit registry view)\n"
+              "  NoAutoUpdate: 1\n"
+              "  AUOptions: REG_SZ \"3\"\n"
+              "  NoAutoRebootWithLoggedOnUsers: absent\n"
+              "Service wuauserv: manual (3), running\n"
+              "Note: The policy turns Automatic Updates off, but the Windows Update service is set to start "
+              "(Windows has restored it).\n"
+              "Note: \"AUOptions\" is stored as REG_SZ, not REG_DWORD: the status reads its first bytes, as the "
+              "window does, but Windows expects a REG_DWORD and may ignore it.\n");
+
+    StatusReport fresh;
+    fresh.service.presence = ServicePresence::Missing;
+    fresh.policy.nRegistryView = 32;
+    EXPECT_EQ(FormatStatusText(fresh, {}),
+              "Current AutoUpdate Status: ENABLED\n"
+              "Policy key: HKLM\\SOFTWARE\\Policies\\Microsoft\\Windows\\WindowsUpdate\\AU (32-bit registry view), "
+              "absent\n"
+              "  NoAutoUpdate: absent\n"
+              "  AUOptions: absent\n"
+              "  NoAutoRebootWithLoggedOnUsers: absent\n"
+              "Service wuauserv: missing\n");
+}
+
+TEST(StatusFormatTest, JsonHasTheSameFactsUnderStableKeys) {
+    const StatusReport report = RestoredServiceReport();
+    EXPECT_EQ(FormatStatusJson(report, FindStatusNotes(report)),
+              R"({
+  "status": "disabled",
+  "policy": {
+    "key": "HKLM\\SOFTWARE\\Policies\\Microsoft\\Windows\\WindowsUpdate\\AU",
+    "registry_view": 64,
+    "key_exists": true,
+    "values": {
+      "NoAutoUpdate": {"present": true, "type": "REG_DWORD", "type_code": 4, "size": 4, "data": 1},
+      "AUOptions": {"present": true, "type": "REG_SZ", "type_code": 1, "size": 4, "data": "3"},
+      "NoAutoRebootWithLoggedOnUsers": {"present": false, "type": null, "type_code": null, "size": null, "data": null}
+    }
+  },
+  "service": {
+    "name": "wuauserv",
+    "present": true,
+    "error": null,
+    "start_type": "manual",
+    "start_type_code": 3,
+    "delayed_start": null,
+    "running": true,
+    "state": "running"
+  },
+  "notes": [
+    {"code": "policy-off-service-set-to-start", "value": "NoAutoUpdate", "text": "The policy turns Automatic Updates off, but the Windows Update service is set to start (Windows has restored it)."},
+    {"code": "value-not-dword", "value": "AUOptions", "text": "\"AUOptions\" is stored as REG_SZ, not REG_DWORD: the status reads its first bytes, as the window does, but Windows expects a REG_DWORD and may ignore it."}
+  ]
+}
+)");
+
+    StatusReport unreadable;
+    unreadable.service.dwError = 5;
+    unreadable.policy.bKeyExists = true;
+    unreadable.policy.values = {Value(kRegMultiSz, {'a', 0, 0, 0, 0, 0}), Value(kRegBinary, {1, 2}), Dword(0)};
+    const std::string json = FormatStatusJson(unreadable, {});
+    for (const char* part : {R"("status": "enabled")", R"("data": ["a"])", R"("data": "01 02")",
+                             R"("present": null,)", R"("error": 5,)", R"("start_type": null,)", R"("running": null,)",
+                             R"("notes": [])"}) {
+        EXPECT_NE(json.find(part), std::string::npos) << part << " in\n" << json;
+    }
+}
+
+TEST(StatusFormatTest, ChangeShowsBeforeAndAfterOrUnchanged) {
+    StatusReport before;
+    before.service = Service(kServiceDemandStart, kServiceStopped);
+    StatusReport after = before;
+    after.policy.bKeyExists = true;
+    after.policy.values = {Dword(1), Dword(1), Dword(1)};
+    after.service.startType = kServiceDisabledStart;
+
+    const ChangeText changed = FormatChange(before, after);
+    EXPECT_FALSE(changed.bUnchanged);
+    EXPECT_EQ(changed.text,
+              "NoAutoUpdate: absent -> 1\n"
+              "AUOptions: absent -> 1\n"
+              "NoAutoRebootWithLoggedOnUsers: absent -> 1\n"
+              "Service start type: manual (3) -> disabled (4)\n");
+
+    const ChangeText same = FormatChange(after, after);
+    EXPECT_TRUE(same.bUnchanged);
+    EXPECT_EQ(same.text,
+              "NoAutoUpdate: 1 (unchanged)\n"
+              "AUOptions: 1 (unchanged)\n"
+              "NoAutoRebootWithLoggedOnUsers: 1 (unchanged)\n"
+              "Service start type: disabled (4) (unchanged)\n");
+
+    // The same number under another type is a change (REG_SZ "1" -> 1).
+    StatusReport retyped = after;
+    retyped.policy.values[0] = Value(kRegBinary, {1, 0, 0, 0});
+    const ChangeText typeChange = FormatChange(retyped, after);
+    EXPECT_FALSE(typeChange.bUnchanged);
+    EXPECT_NE(typeChange.text.find("NoAutoUpdate: REG_BINARY 01 00 00 00 -> 1\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kestrava::cli
