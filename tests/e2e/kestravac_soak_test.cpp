@@ -152,18 +152,21 @@ TEST_F(KestravacSoakTest, AThousandCommandsInOneProcessLeakNothing) {
         ASSERT_TRUE(run(n));
     }
     std::vector<ProcessResources> samples{count()};
+    std::vector<std::optional<DWORD>> heapBlocks{CountOwnHeapBlocks()};
     for (int n = 0; n < kCommands; ++n) {
         ASSERT_TRUE(run(kWarmUp + n));
         if ((n + 1) % kSampleEvery == 0) {
             samples.push_back(count());
+            heapBlocks.push_back(CountOwnHeapBlocks());
         }
     }
     std::printf("kestravac soak: %d commands in one process after %d warm-up commands, %d read-backs checked\n",
                 kCommands, kWarmUp, m_readsChecked);
     std::printf("  at start      %s\n", ::testing::PrintToString(opened).c_str());
     for (std::size_t i = 0; i < samples.size(); ++i) {
-        std::printf("  after %4d    %s\n", kWarmUp + static_cast<int>(i) * kSampleEvery,
-                    ::testing::PrintToString(samples[i]).c_str());
+        std::printf("  after %4d    %s, heap blocks %s\n", kWarmUp + static_cast<int>(i) * kSampleEvery,
+                    ::testing::PrintToString(samples[i]).c_str(),
+                    heapBlocks[i] ? std::to_string(*heapBlocks[i]).c_str() : "unknown");
     }
     const ProcessResources& warm = samples.front();
     const ProcessResources& end = samples.back();
@@ -171,7 +174,11 @@ TEST_F(KestravacSoakTest, AThousandCommandsInOneProcessLeakNothing) {
     ExpectFlat("handles", warm.handles, end.handles);
     ExpectFlat("kernel handles listed", warm.kernelHandles, end.kernelHandles);
     ExpectFlat("GDI table entries", warm.gdiTableEntries, end.gdiTableEntries);
+    // Service manager handles are RPC state, not kernel handles: a leaked
+    // one shows only here.
+    ExpectFlat("heap blocks", heapBlocks.front(), heapBlocks.back());
     EXPECT_TRUE(warm.handles || warm.kernelHandles);
+    EXPECT_TRUE(heapBlocks.front().has_value());
 }
 
 }  // namespace

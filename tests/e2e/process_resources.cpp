@@ -2,6 +2,7 @@
 
 #include <winternl.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -143,6 +144,37 @@ ProcessResources ReadProcessResources(HANDLE process, DWORD processId) {
     resources.gdiTableEntries = CountGdiObjects(process);
     resources.windows = CountWindows(processId);
     return resources;
+}
+
+std::optional<DWORD> CountOwnHeapBlocks() {
+    std::vector<HANDLE> heaps(64);
+    DWORD count = ::GetProcessHeaps(static_cast<DWORD>(heaps.size()), heaps.data());
+    if (count == 0) {
+        return std::nullopt;
+    }
+    if (count > heaps.size()) {
+        heaps.resize(count);
+        count = ::GetProcessHeaps(count, heaps.data());
+    }
+    heaps.resize(std::min<std::size_t>(count, heaps.size()));
+    DWORD blocks = 0;
+    for (HANDLE heap : heaps) {
+        if (!::HeapLock(heap)) {
+            return std::nullopt;
+        }
+        PROCESS_HEAP_ENTRY entry{};
+        while (::HeapWalk(heap, &entry)) {
+            if ((entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) != 0) {
+                ++blocks;
+            }
+        }
+        const DWORD error = ::GetLastError();
+        ::HeapUnlock(heap);
+        if (error != ERROR_NO_MORE_ITEMS) {
+            return std::nullopt;
+        }
+    }
+    return blocks;
 }
 
 }  // namespace kestrava::e2e

@@ -23,4 +23,9 @@ std::ostream& operator<<(std::ostream& out, const ProcessResources& resources);
 // process: a handle with PROCESS_QUERY_INFORMATION; processId: its id.
 ProcessResources ReadProcessResources(HANDLE process, DWORD processId);
 
+// The blocks in use in all heaps of the calling process (HeapWalk). Catches
+// what the handle counts cannot: memory, and service manager handles, which
+// are not kernel handles but client-side RPC state.
+std::optional<DWORD> CountOwnHeapBlocks();
+
 }  // namespace kestrava::e2e

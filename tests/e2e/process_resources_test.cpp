@@ -59,5 +59,24 @@ TEST_F(ProcessResourceCount, GdiTableCountSeesObjectsComeAndGo) {
     EXPECT_EQ(*after.gdiTableEntries, *before.gdiTableEntries);
 }
 
+TEST_F(ProcessResourceCount, HeapBlockCountSeesBlocksComeAndGo) {
+    const std::optional<DWORD> before = CountOwnHeapBlocks();
+    ASSERT_TRUE(before.has_value());
+    std::vector<void*> blocks;
+    for (DWORD i = 0; i < kObjects; ++i) {
+        blocks.push_back(::HeapAlloc(::GetProcessHeap(), 0, 100));
+    }
+    const std::optional<DWORD> holding = CountOwnHeapBlocks();
+    for (void* block : blocks) {
+        ::HeapFree(::GetProcessHeap(), 0, block);
+    }
+    const std::optional<DWORD> after = CountOwnHeapBlocks();
+    ASSERT_TRUE(holding && after);
+    // The vector's own buffer is one more block while it holds them.
+    EXPECT_GE(*holding, *before + kObjects);
+    EXPECT_LE(*holding, *before + kObjects + 1);
+    EXPECT_EQ(*after, *before + 1);
+}
+
 }  // namespace
 }  // namespace kestrava::e2e
