@@ -20,7 +20,13 @@ if(NOT result EQUAL 0)
     message(FATAL_ERROR "${OBJDUMP} -p ${FILE} failed: ${dump_error}")
 endif()
 
-# Both the import and the delay-import tables list their DLLs this way.
+# objdump lists the import table's DLLs, not those of a delay-import table:
+# a program with one is refused rather than half checked.
+if(dump MATCHES "Entry d ([0-9a-fA-F]+) ([0-9a-fA-F]+) Delay Import Directory")
+    if(NOT CMAKE_MATCH_2 MATCHES "^0+$")
+        message(FATAL_ERROR "${FILE} has a delay-import table, which this check cannot read")
+    endif()
+endif()
 string(REGEX MATCHALL "DLL Name: [^\r\n]+" entries "${dump}")
 if(NOT entries)
     message(FATAL_ERROR "${FILE}: no import table found")
