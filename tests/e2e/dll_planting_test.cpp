@@ -2,8 +2,9 @@
 // of the tests' own (planted/planted_winhttp.cpp, which leaves a marker file
 // when loaded) lies in a folder with a copy of the program, and Wine is told
 // to prefer a native winhttp.dll for that program, which makes it search as
-// Windows does: the program's folder first. A program that imports WinHTTP takes the plant;
-// Kestrava, through a whole run with a version check, does not.
+// Windows does: the program's folder first. A program that imports WinHTTP
+// takes the plant; Kestrava, through a whole run with a version check, does
+// not.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -14,9 +15,7 @@
 
 #include "res/resource.h"
 #include "tests/e2e/bounded_wait.h"
-#include "tests/e2e/e2e_fixture.h"
 #include "tests/e2e/kestrava_app_driver.h"
-#include "tests/e2e/remote_window.h"
 #include "tests/support/system_state.h"
 #include "framework/kernel_handle.h"
 #include "update/registry_key.h"
