@@ -26,6 +26,7 @@ namespace {
 
 const ProgramUnderTest kPlantedProgram{L"planted\\KestravaLoopback.exe", KESTRAVA_LOOPBACK_CAPTION};
 constexpr wchar_t kNaiveProgram[] = L"planted\\naive_winhttp_user.exe";
+constexpr wchar_t kRestrictedLoader[] = L"planted\\restricted_loader.exe";
 constexpr wchar_t kMarker[] = L"planted\\winhttp-planted.loaded";
 
 std::wstring BesideThisProgram(const wchar_t* relative) {
@@ -102,27 +103,45 @@ protected:
     test::UpdateServiceGuard m_serviceGuard;
 };
 
-// Without this the other cases would prove nothing: Wine really loads a
-// winhttp.dll from the program's folder for a program that imports it.
-TEST_F(DllPlantingTest, AProgramImportingWinHttpTakesThePlantedDll) {
-    const WinHttpLoadOrder nativeFirst(L"naive_winhttp_user.exe", kNativeFirst);
-    ASSERT_TRUE(nativeFirst.IsSet());
-    const std::wstring program = BesideThisProgram(kNaiveProgram);
+// Runs a program of the planted folder, with that folder as its current
+// folder too, and returns its exit code.
+std::optional<DWORD> RunInPlantedFolder(const wchar_t* relative) {
+    const std::wstring program = BesideThisProgram(relative);
     const std::wstring folder = program.substr(0, program.find_last_of(L'\\'));
     std::wstring commandLine = L"\"" + program + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION created{};
-    ASSERT_TRUE(::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                 folder.c_str(), &startup, &created))
-        << "error " << ::GetLastError();
+    if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
+                          &startup, &created)) {
+        return std::nullopt;
+    }
     const KernelHandle process(created.hProcess);
     const KernelHandle thread(created.hThread);
-    ASSERT_EQ(::WaitForSingleObject(process.Get(), static_cast<DWORD>(kUiWait.count())), WAIT_OBJECT_0);
     DWORD exitCode = 0;
-    ASSERT_TRUE(::GetExitCodeProcess(process.Get(), &exitCode));
-    EXPECT_EQ(exitCode, 1u) << "the program did not get the planted WinHTTP";
+    if (::WaitForSingleObject(process.Get(), static_cast<DWORD>(kUiWait.count())) != WAIT_OBJECT_0 ||
+        !::GetExitCodeProcess(process.Get(), &exitCode)) {
+        return std::nullopt;
+    }
+    return exitCode;
+}
+
+// Without this the other cases would prove nothing: Wine really loads a
+// winhttp.dll from the program's folder for a program that imports it.
+TEST_F(DllPlantingTest, AProgramImportingWinHttpTakesThePlantedDll) {
+    const WinHttpLoadOrder nativeFirst(L"naive_winhttp_user.exe", kNativeFirst);
+    ASSERT_TRUE(nativeFirst.IsSet());
+    EXPECT_EQ(RunInPlantedFolder(kNaiveProgram), std::optional<DWORD>(1)) << "it did not get the planted WinHTTP";
     EXPECT_TRUE(MarkerExists());
+}
+
+// What a system DLL loads later by bare name comes from the system folder
+// once the programs' start-up restriction is made.
+TEST_F(DllPlantingTest, AfterTheStartUpRestrictionABareNameLoadMissesThePlant) {
+    const WinHttpLoadOrder nativeFirst(L"restricted_loader.exe", kNativeFirst);
+    ASSERT_TRUE(nativeFirst.IsSet());
+    EXPECT_EQ(RunInPlantedFolder(kRestrictedLoader), std::optional<DWORD>(0));
+    EXPECT_FALSE(MarkerExists());
 }
 
 TEST_F(DllPlantingTest, KestravaNeverLoadsAPlantedWinHttpAndStillChecksForUpdates) {
