@@ -128,7 +128,10 @@ int RunDefaults(std::ostream& out, std::ostream& err, RegistryWriter& writer) {
     if (!serviceChange.bStartTypeSet) {
         err << "kestravac: The policy values were removed, but the Windows Update service could not be set to "
                "its default start type ("
-            << StartTypeName(config.dwStartType) << ")" << ServiceReason(after.service)
+            << StartTypeName(config.dwStartType) << ")"
+            << (after.service.presence == ServicePresence::Present
+                    ? " (" + ErrorText(serviceChange.dwError) + ")"
+                    : ServiceReason(after.service))
             << ". Make sure you have Administrator permissions and try again.\n";
         return kExitServiceNotSwitched;
     }

@@ -44,10 +44,6 @@ bool IsKeyEmpty(HKEY key) {
 
 }  // namespace
 
-unsigned PolicyRegistryView() {
-    return sizeof(void*) == 8 || Check64bitSystem() ? 64 : 32;
-}
-
 PolicyRemoval RemovePolicyValues() {
     SystemRegistryWriter writer;
     return RemovePolicyValues(writer);

@@ -96,6 +96,10 @@ BOOL Check64bitSystem() {
     return b64bitsystem;
 }
 
+unsigned PolicyRegistryView() {
+    return sizeof(void*) == 8 || Check64bitSystem() ? 64 : 32;
+}
+
 BOOL GetRegistryValue(BOOL& bAutoUpdateOn) {
     constexpr char kName[] = "GetRegistryValue";
     KTRACE("%s - Entered", kName);

@@ -19,16 +19,17 @@ std::string TypeText(std::uint32_t dwType) {
 
 std::vector<StatusNote> FindStatusNotes(const StatusReport& report) {
     std::vector<StatusNote> notes;
-    const std::optional<std::uint32_t> startType =
-        report.service.presence == ServicePresence::Present ? report.service.startType : std::nullopt;
+    const bool bStartKnown =
+        report.service.presence == ServicePresence::Present && report.service.startType.has_value();
+    const std::uint32_t startType = bStartKnown ? *report.service.startType : 0;
 
     // The policy's own reading of "NoAutoUpdate", as the status rule made it.
-    if (report.policyRead == false && startType && IsServiceStartTypeEnabled(*startType)) {
+    if (report.policyRead == false && bStartKnown && IsServiceStartTypeEnabled(startType)) {
         notes.push_back({"policy-off-service-set-to-start", kNoAutoUpdateValue,
                          "The policy turns Automatic Updates off, but the Windows Update service is set to start "
                          "(Windows has restored it)."});
     }
-    if (report.policyRead == true && startType && !IsServiceStartTypeEnabled(*startType)) {
+    if (report.policyRead == true && bStartKnown && !IsServiceStartTypeEnabled(startType)) {
         notes.push_back({"policy-on-service-disabled", kNoAutoUpdateValue,
                          "The policy turns Automatic Updates on, but the Windows Update service is disabled."});
     }

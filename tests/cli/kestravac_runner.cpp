@@ -1,0 +1,128 @@
+#include "tests/cli/kestravac_runner.h"
+
+#include <windows.h>
+
+#include <thread>
+
+#include "framework/kernel_handle.h"
+
+namespace kestrava::test {
+
+std::wstring KestravacPath() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length < path.size()) {
+            path.resize(length);
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    path.erase(path.find_last_of(L"\\/") + 1);
+    return path + L"kestravac.exe";
+}
+
+namespace {
+
+constexpr DWORD kRunTimeoutMs = 60000;
+
+std::wstring Widen(const char* text) {
+    std::wstring wide;
+    for (const char* p = text; *p != '\0'; ++p) {
+        wide += static_cast<wchar_t>(static_cast<unsigned char>(*p));
+    }
+    return wide;
+}
+
+// Reads a pipe to its end.
+void Drain(HANDLE pipe, std::string& text) {
+    char buffer[4096];
+    DWORD dwRead = 0;
+    while (ReadFile(pipe, buffer, sizeof buffer, &dwRead, nullptr) && dwRead > 0) {
+        text.append(buffer, dwRead);
+    }
+}
+
+std::string WithoutCarriageReturns(const std::string& text) {
+    std::string plain;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) {
+            plain += text[i];
+        }
+    }
+    return plain;
+}
+
+}  // namespace
+
+std::string KestravacRun::Out() const {
+    return WithoutCarriageReturns(out);
+}
+
+std::string KestravacRun::Err() const {
+    return WithoutCarriageReturns(err);
+}
+
+std::ostream& operator<<(std::ostream& os, const KestravacRun& run) {
+    return os << "exit code " << run.exitCode << "\n--- stdout\n" << run.Out() << "--- stderr\n" << run.Err();
+}
+
+KestravacRun RunKestravac(std::initializer_list<const char*> arguments) {
+    KestravacRun run;
+    const std::wstring program = KestravacPath();
+    std::wstring commandLine = L"\"" + program + L"\"";
+    for (const char* argument : arguments) {
+        commandLine += L" \"" + Widen(argument) + L"\"";  // the tests pass no quotes or backslashes
+    }
+
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    KernelHandle outRead, outWrite, errRead, errWrite;
+    if (!CreatePipe(outRead.Receive(), outWrite.Receive(), &inherit, 0) ||
+        !CreatePipe(errRead.Receive(), errWrite.Receive(), &inherit, 0)) {
+        return run;
+    }
+    SetHandleInformation(outRead.Get(), HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(errRead.Get(), HANDLE_FLAG_INHERIT, 0);
+
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = outWrite.Get();
+    startup.hStdError = errWrite.Get();
+    PROCESS_INFORMATION created{};
+    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                        nullptr, &startup, &created)) {
+        run.err = "could not start kestravac.exe: error " + std::to_string(GetLastError());
+        return run;
+    }
+    const KernelHandle process(created.hProcess);
+    const KernelHandle thread(created.hThread);
+    outWrite.Reset();  // the pipes end when the program's copies close
+    errWrite.Reset();
+
+    std::thread errReader([&] { Drain(errRead.Get(), run.err); });
+    Drain(outRead.Get(), run.out);
+    errReader.join();
+
+    DWORD exitCode = 0;
+    if (WaitForSingleObject(process.Get(), kRunTimeoutMs) == WAIT_OBJECT_0 &&
+        GetExitCodeProcess(process.Get(), &exitCode)) {
+        run.exitCode = static_cast<int>(exitCode);
+    } else {
+        TerminateProcess(process.Get(), 1);
+    }
+    return run;
+}
+
+bool IsPlainAscii(const std::string& text) {
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (!(byte == '\t' || byte == '\r' || byte == '\n' || (byte >= 0x20 && byte < 0x7F))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace kestrava::test

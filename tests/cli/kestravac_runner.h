@@ -1,0 +1,31 @@
+// Runs the real kestravac.exe as a script would: a command line, its exit
+// code, what it wrote to stdout and to stderr. The program sits beside the
+// test program (the build copies it there).
+#pragma once
+
+#include <initializer_list>
+#include <ostream>
+#include <string>
+
+namespace kestrava::test {
+
+struct KestravacRun {
+    int exitCode = -1;  // -1: it could not be started or did not end in time
+    std::string out;    // line ends as written (CR LF on Windows)
+    std::string err;
+
+    // Output with CR LF turned into LF.
+    std::string Out() const;
+    std::string Err() const;
+};
+std::ostream& operator<<(std::ostream& os, const KestravacRun& run);
+
+// kestravac.exe beside this test program.
+std::wstring KestravacPath();
+
+KestravacRun RunKestravac(std::initializer_list<const char*> arguments);
+
+// True when every byte is printable ASCII, a tab, CR or LF.
+bool IsPlainAscii(const std::string& text);
+
+}  // namespace kestrava::test
