@@ -47,6 +47,8 @@ endforeach()
 list(JOIN names ", " imported)
 if(refused)
     list(JOIN refused ", " refused_text)
+    # One unwrapped line to match on; the error below is wrapped by width.
+    message(STATUS "refused imports: ${refused_text}")
     message(FATAL_ERROR "${FILE} imports ${refused_text}: not a Known DLL, so a DLL of that name "
         "beside the program would be loaded; load it at run time from the system folder instead "
         "(imports: ${imported})")
