@@ -2,8 +2,12 @@
 #include <cstdio>
 
 #include "cli/kestravac_commands.h"
+#include "framework/system_library.h"
 
 int main(int argc, char** argv) {
+    // Before anything can load a DLL by name: run elevated from a download
+    // folder, the program's own folder is no place to take DLLs from.
+    kestrava::RestrictDllSearchToSystemFolder();
     kestrava::SystemRegistryWriter writer;
     kestrava::cli::TextOut out;
     kestrava::cli::TextOut err;

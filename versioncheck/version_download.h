@@ -7,10 +7,12 @@
 
 #include <string>
 
+#include "versioncheck/version_scan.h"
+
 namespace kestrava {
 
 // The most body bytes kept; the rest of a longer body is not read.
-inline constexpr DWORD MAX_VERSION_DATA = 200000;
+inline constexpr DWORD MAX_VERSION_DATA = static_cast<DWORD>(kMaxVersionDataSize);
 
 // The body of the last download, followed by a zero byte. One per process and
 // unlocked: only one check runs at a time, and nothing else reads it while

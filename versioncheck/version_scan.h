@@ -12,6 +12,9 @@
 
 namespace kestrava {
 
+// The most body bytes the download keeps; the rest of a longer body is not read.
+inline constexpr std::size_t kMaxVersionDataSize = 200000;
+
 // Room for the version text (at most 8 characters) and for the notice.
 inline constexpr std::size_t kVersionTextCapacity = 256;
 inline constexpr std::size_t kNoticeCapacity = 1024;

@@ -1,13 +1,27 @@
-// Owns one WinHTTP handle (root, connection or request) and closes it once.
+// Owns one WinHTTP handle (root, connection or request) and closes it once,
+// through the WinHTTP bound from the system folder.
 #pragma once
 
 #include <windows.h>
 #include <winhttp.h>
 
 #include "common/unique_handle.h"
+#include "versioncheck/winhttp_api.h"
 
 namespace kestrava {
 
-using WinHttpHandle = UniqueHandle<NullHandleTraits<HINTERNET, &WinHttpCloseHandle>>;
+struct WinHttpHandleTraits {
+    using Handle = HINTERNET;
+    static Handle Invalid() noexcept { return nullptr; }
+    static void Close(Handle handle) noexcept {
+        // A handle exists only where WinHttpOpen was found, and the whole set
+        // is checked before that; the check here keeps the owner safe alone.
+        if (const auto close = GetWinHttpApi().CloseHandle) {
+            close(handle);
+        }
+    }
+};
+
+using WinHttpHandle = UniqueHandle<WinHttpHandleTraits>;
 
 }  // namespace kestrava

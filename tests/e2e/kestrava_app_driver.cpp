@@ -167,9 +167,17 @@ void KestravaApp::ClickActionButton() {
 }
 
 ::testing::AssertionResult KestravaApp::PressKey(UINT virtualKey) {
-    const HWND focus = FocusOfThreadOwning(m_dialog);
-    if (focus == nullptr || !PostKeyPress(focus, virtualKey)) {
+    // A window just shown gets the focus when the window system activates
+    // it, which on a busy machine can come a moment after it answers.
+    HWND focus = nullptr;
+    WaitUntil([&] { return (focus = FocusOfThreadOwning(m_dialog)) != nullptr; });
+    if (focus == nullptr) {
         return ::testing::AssertionFailure() << "no focused control to press key " << virtualKey << " on";
+    }
+    if (!PostKeyPress(focus, virtualKey)) {
+        return ::testing::AssertionFailure() << "key " << virtualKey << " could not be posted to the focused window "
+                                             << focus << " (class " << ClassNameOf(focus) << "): error "
+                                             << ::GetLastError();
     }
     return ::testing::AssertionSuccess();
 }
@@ -224,6 +232,14 @@ bool KestravaApp::HasMessageBox() const {
 
 bool KestravaApp::IsRunning() const {
     return m_process && ::WaitForSingleObject(m_process.Get(), 0) == WAIT_TIMEOUT;
+}
+
+DWORD KestravaApp::ExitCode() const {
+    DWORD exitCode = STILL_ACTIVE;
+    if (!m_process || !::GetExitCodeProcess(m_process.Get(), &exitCode)) {
+        return STILL_ACTIVE;
+    }
+    return exitCode;
 }
 
 void KestravaApp::Kill() {

@@ -1,0 +1,31 @@
+// What a running process holds, read from outside: its kernel handles and,
+// for a windowed program, its GDI and USER objects, as the system reports
+// them (GetProcessHandleCount, GetGuiResources), and the windows it owns.
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+#include <ostream>
+
+namespace kestrava::e2e {
+
+struct ProcessResources {
+    std::optional<DWORD> handles;      // GetProcessHandleCount
+    std::optional<DWORD> gdiObjects;   // GetGuiResources(GR_GDIOBJECTS)
+    std::optional<DWORD> userObjects;  // GetGuiResources(GR_USEROBJECTS)
+    std::optional<DWORD> kernelHandles;    // entries of the system's handle list
+    std::optional<DWORD> gdiTableEntries;  // entries in use in its GDI handle table
+    DWORD windows = 0;                     // top-level windows and all their children
+};
+std::ostream& operator<<(std::ostream& out, const ProcessResources& resources);
+
+// process: a handle with PROCESS_QUERY_INFORMATION; processId: its id.
+ProcessResources ReadProcessResources(HANDLE process, DWORD processId);
+
+// The blocks in use in all heaps of the calling process (HeapWalk). Catches
+// what the handle counts cannot: memory, and service manager handles, which
+// are not kernel handles but client-side RPC state.
+std::optional<DWORD> CountOwnHeapBlocks();
+
+}  // namespace kestrava::e2e
