@@ -7,8 +7,12 @@
 
 // Everything from here on may use AVX2; nothing here is reachable on a
 // machine without it.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 
 namespace {
 
@@ -51,5 +55,9 @@ void WriteTwoGrainRunAvx2(std::uint8_t* out, int count, std::uint8_t constant, c
     avx2::RunTwo<Avx2Ops>(out, count, constant, plan, state1, state2);
 }
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 #endif

@@ -8,8 +8,12 @@
 
 // Everything from here on may use AVX-512BW; nothing here is reachable on a
 // machine without it.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx512f,avx512bw"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx512f,avx512bw")
+#endif
 
 namespace {
 
@@ -51,5 +55,9 @@ void WriteTwoGrainRunAvx512(std::uint8_t* out, int count, std::uint8_t constant,
     avx512::RunTwo<Avx512Ops>(out, count, constant, plan, state1, state2);
 }
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 #endif

@@ -7,19 +7,19 @@
 namespace kestrava {
 
 void VersionNoticeChannel::Open(HWND window, UINT message) {
-    const std::lock_guard<std::mutex> lock(m_Mutex);
+    const ScopedLock lock(m_Lock);
     m_hWindow = window;
     m_Message = message;
 }
 
 void VersionNoticeChannel::Revoke() {
-    const std::lock_guard<std::mutex> lock(m_Mutex);
+    const ScopedLock lock(m_Lock);
     m_hWindow = nullptr;
     m_Notice.clear();
 }
 
 std::string VersionNoticeChannel::TakeNotice() {
-    const std::lock_guard<std::mutex> lock(m_Mutex);
+    const ScopedLock lock(m_Lock);
     return std::exchange(m_Notice, std::string());
 }
 
@@ -29,7 +29,7 @@ bool VersionNoticeChannel::Deliver(std::string notice) {
     // becomes a hard barrier. Without it the window could be revoked and
     // destroyed, and its handle reused by another window, between the check
     // and the post.
-    const std::lock_guard<std::mutex> lock(m_Mutex);
+    const ScopedLock lock(m_Lock);
     if (m_hWindow == nullptr) {
         return false;
     }

@@ -13,8 +13,9 @@
 
 #include <windows.h>
 
-#include <mutex>
 #include <string>
+
+#include "framework/critical_section.h"
 
 namespace kestrava {
 
@@ -41,7 +42,7 @@ public:
     bool Deliver(std::string notice);
 
 private:
-    std::mutex m_Mutex;
+    CriticalSection m_Lock;
     HWND m_hWindow = nullptr;
     UINT m_Message = 0;
     std::string m_Notice;

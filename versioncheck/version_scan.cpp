@@ -1,7 +1,5 @@
 #include "versioncheck/version_scan.h"
 
-#include <cstdio>
-
 #include "versioncheck/current_version.h"
 
 namespace kestrava {
@@ -65,9 +63,15 @@ VersionScanResult ScanVersionData(std::string_view body) {
 }
 
 std::string FormatVersionNotice(std::string_view versionText) {
-    const std::string version(versionText);
-    char notice[kNoticeCapacity];
-    std::snprintf(notice, sizeof notice, "New Version %s is Available, Download Now", version.c_str());
+    // Built by hand rather than with snprintf, which would link the C
+    // runtime's whole formatting engine for one string. Cut as the notice
+    // buffer would cut it; a scanned version never comes near that length.
+    std::string notice = "New Version ";
+    notice.append(versionText.substr(0, versionText.find('\0')));
+    notice.append(" is Available, Download Now");
+    if (notice.size() > kNoticeCapacity - 1) {
+        notice.resize(kNoticeCapacity - 1);
+    }
     return notice;
 }
 

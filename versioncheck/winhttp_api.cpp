@@ -35,10 +35,24 @@ WinHttpApi BindWinHttpApi(HMODULE module) {
     return api;
 }
 
+namespace {
+
+// Filled once under InitOnce rather than by a guarded local static, whose
+// guard would link the exception runtime into the lean release.
+INIT_ONCE g_winHttpOnce = INIT_ONCE_STATIC_INIT;
+WinHttpApi g_winHttpApi;
+
+BOOL CALLBACK LoadWinHttpApi(PINIT_ONCE, PVOID, PVOID*) {
+    g_winHttpApi = BindWinHttpApi(LoadSystemLibrary(L"winhttp.dll"));
+    return TRUE;
+}
+
+}  // namespace
+
 const WinHttpApi& GetWinHttpApi() {
     // Loaded once, thread-safely, and deliberately never freed.
-    static const WinHttpApi api = BindWinHttpApi(LoadSystemLibrary(L"winhttp.dll"));
-    return api;
+    ::InitOnceExecuteOnce(&g_winHttpOnce, LoadWinHttpApi, nullptr, nullptr);
+    return g_winHttpApi;
 }
 
 }  // namespace kestrava

@@ -89,9 +89,6 @@ public:
     bool IsRunning() const;
     // The program's exit code once it has ended (STILL_ACTIVE before).
     DWORD ExitCode() const;
-    // The running program's process (full access), for reading its resource counts.
-    HANDLE Process() const { return m_process.Get(); }
-    DWORD ProcessId() const { return m_processId; }
 
 private:
     void Kill();
