@@ -52,7 +52,9 @@ std::optional<DWORD> CountKernelHandles(DWORD processId) {
 // the system maps into each process and names in the process environment
 // block (GdiSharedHandleTable): Wine answers GetGuiResources with 0. An entry
 // in use has a type; a free one has none. 64-bit layout (Windows and Wine).
-std::optional<DWORD> CountGdiObjects(HANDLE process) {
+// Without regions: Wine makes and frees them for update and visible areas
+// of its own accord (a window at rest moves by one or two).
+std::optional<DWORD> CountGdiObjects(HANDLE process, bool withRegions) {
 #if defined(_WIN64)
     using QueryInformationProcess = NTSTATUS(NTAPI*)(HANDLE, PROCESSINFOCLASS, PVOID, ULONG, PULONG);
     const auto query = NtdllFunction<QueryInformationProcess>("NtQueryInformationProcess");
@@ -64,6 +66,7 @@ std::optional<DWORD> CountGdiObjects(HANDLE process) {
     constexpr std::size_t kEntries = 0x10000;
     constexpr std::size_t kEntrySize = 24;
     constexpr std::size_t kTypeOffset = 14;
+    constexpr std::uint8_t kRegionType = 4;
     std::uint64_t table = 0;
     SIZE_T read = 0;
     if (!::ReadProcessMemory(process, reinterpret_cast<const std::uint8_t*>(basic.PebBaseAddress) + kGdiSharedHandleTableOffset,
@@ -77,13 +80,15 @@ std::optional<DWORD> CountGdiObjects(HANDLE process) {
     }
     DWORD count = 0;
     for (std::size_t i = 0; i < kEntries; ++i) {
-        if (entries[i * kEntrySize + kTypeOffset] != 0) {
+        const std::uint8_t type = entries[i * kEntrySize + kTypeOffset];
+        if (type != 0 && (withRegions || type != kRegionType)) {
             ++count;
         }
     }
     return count;
 #else
     static_cast<void>(process);
+    static_cast<void>(withRegions);
     return std::nullopt;
 #endif
 }
@@ -141,9 +146,24 @@ ProcessResources ReadProcessResources(HANDLE process, DWORD processId) {
         resources.userObjects = user;
     }
     resources.kernelHandles = CountKernelHandles(processId);
-    resources.gdiTableEntries = CountGdiObjects(process);
+    resources.gdiTableEntries = CountGdiObjects(process, true);
     resources.windows = CountWindows(processId);
     return resources;
+}
+
+std::optional<DWORD> GdiObjectCount(HANDLE process) {
+    if (const DWORD reported = ::GetGuiResources(process, GR_GDIOBJECTS); reported != 0) {
+        return reported;
+    }
+    return CountGdiObjects(process, false);
+}
+
+std::optional<DWORD> UserObjectCount(HANDLE process, DWORD processId) {
+    if (const DWORD reported = ::GetGuiResources(process, GR_USEROBJECTS); reported != 0) {
+        return reported;
+    }
+    const DWORD windows = CountWindows(processId);
+    return windows != 0 ? std::optional<DWORD>(windows) : std::nullopt;
 }
 
 std::optional<DWORD> CountOwnHeapBlocks() {

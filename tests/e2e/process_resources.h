@@ -23,6 +23,13 @@ std::ostream& operator<<(std::ostream& out, const ProcessResources& resources);
 // process: a handle with PROCESS_QUERY_INFORMATION; processId: its id.
 ProcessResources ReadProcessResources(HANDLE process, DWORD processId);
 
+// One count each, for telling a leak from a steady state: what the system
+// reports, and where it reports nothing (Wine) the GDI table's entries less
+// regions, which the window system makes and frees of its own accord, and
+// the windows of the process (tooltips included) for USER objects.
+std::optional<DWORD> GdiObjectCount(HANDLE process);
+std::optional<DWORD> UserObjectCount(HANDLE process, DWORD processId);
+
 // The blocks in use in all heaps of the calling process (HeapWalk). Catches
 // what the handle counts cannot: memory, and service manager handles, which
 // are not kernel handles but client-side RPC state.

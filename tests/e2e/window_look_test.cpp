@@ -5,7 +5,7 @@
 #include "tests/e2e/about_box.h"
 #include "tests/e2e/bounded_wait.h"
 #include "tests/e2e/e2e_fixture.h"
-#include "tests/e2e/process_objects.h"
+#include "tests/e2e/process_resources.h"
 #include "tests/e2e/remote_window.h"
 #include "tests/e2e/user_input.h"
 #include "tests/e2e/window_checks.h"
@@ -122,7 +122,7 @@ long Growth(unsigned long before, unsigned long after) {
 }
 
 ::testing::AssertionResult ReadObjectCounts(const KestravaApp& app, ObjectCounts& counts) {
-    const auto gdi = GdiObjectCount(app.Process(), app.ProcessId());
+    const auto gdi = GdiObjectCount(app.Process());
     const auto user = UserObjectCount(app.Process(), app.ProcessId());
     if (!gdi || !user) {
         return ::testing::AssertionFailure() << "the program's object counts cannot be read";
