@@ -1,5 +1,7 @@
 #include "tests/e2e/about_box.h"
 
+#include <chrono>
+
 #include "res/resource.h"
 #include "tests/e2e/bounded_wait.h"
 #include "tests/e2e/remote_window.h"
@@ -98,20 +100,34 @@ HWND FindAboutBox(const KestravaApp& app) {
 }
 
 ::testing::AssertionResult OpenAboutBoxFromSystemMenu(KestravaApp& app, HWND& box) {
-    ::SetForegroundWindow(app.Dialog());
-    if (!WaitUntil([&] { return ::GetForegroundWindow() == app.Dialog(); })) {
-        return ::testing::AssertionFailure() << "the main dialog does not come to the foreground";
+    // Wine now and then drops the keys typed the moment the menu appears,
+    // before its menu loop reads the keyboard. A missing item fails every
+    // attempt; a lost key only one.
+    constexpr int kAttempts = 3;
+    constexpr std::chrono::milliseconds kBoxWait{3000};
+    for (int attempt = 1;; ++attempt) {
+        ::SetForegroundWindow(app.Dialog());
+        if (!WaitUntil([&] { return ::GetForegroundWindow() == app.Dialog(); })) {
+            return ::testing::AssertionFailure() << "the main dialog does not come to the foreground";
+        }
+        if (!PressKeys({VK_MENU, VK_SPACE})) {
+            return ::testing::AssertionFailure() << "Alt+Space could not be typed";
+        }
+        if (!WaitUntil([&] { return HasVisibleMenu(app.ProcessId()); })) {
+            return ::testing::AssertionFailure() << "Alt+Space opened no system menu";
+        }
+        if (!PressKeys({VK_UP}) || !PressKeys({VK_RETURN})) {
+            return ::testing::AssertionFailure() << "the menu item could not be chosen";
+        }
+        if (WaitUntil([&] { return FindAboutBox(app) != nullptr; }, kBoxWait) || attempt == kAttempts) {
+            return WaitForAboutBox(app, box);
+        }
+        // Close whatever the lost keys left open before the next attempt.
+        for (int i = 0; i < 2 && HasVisibleMenu(app.ProcessId()); ++i) {
+            PressKeys({VK_ESCAPE});
+            WaitUntil([&] { return !HasVisibleMenu(app.ProcessId()); }, std::chrono::milliseconds{1000});
+        }
     }
-    if (!PressKeys({VK_MENU, VK_SPACE})) {
-        return ::testing::AssertionFailure() << "Alt+Space could not be typed";
-    }
-    if (!WaitUntil([&] { return HasVisibleMenu(app.ProcessId()); })) {
-        return ::testing::AssertionFailure() << "Alt+Space opened no system menu";
-    }
-    if (!PressKeys({VK_UP}) || !PressKeys({VK_RETURN})) {
-        return ::testing::AssertionFailure() << "the menu item could not be chosen";
-    }
-    return WaitForAboutBox(app, box);
 }
 
 ::testing::AssertionResult OpenAboutBoxFromLink(KestravaApp& app, HWND& box) {
