@@ -176,15 +176,6 @@ bool ChooseEngine(int& argc, char** argv) {
     return true;
 }
 
-const char* EngineName(GrainEngine engine) {
-    switch (engine) {
-        case GrainEngine::Sse2: return "SSE2";
-        case GrainEngine::Avx2: return "AVX2";
-        case GrainEngine::Avx512: return "AVX-512";
-        default: return "portable";
-    }
-}
-
 int main(int argc, char** argv) {
     if (!ChooseEngine(argc, argv)) return 1;
     const std::vector<Case> cases = Cases();
@@ -201,7 +192,7 @@ int main(int argc, char** argv) {
 #endif
     const GrainEngine engine = SetGrainEngine(BestGrainEngine());
     SetGrainEngine(engine);
-    std::printf("grain engine: %s\n", EngineName(engine));
+    std::printf("grain engine: %s\n", GrainEngineName(engine));
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios(cases);

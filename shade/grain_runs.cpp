@@ -87,6 +87,15 @@ bool GrainEngineAvailable(GrainEngine engine) {
     return false;
 }
 
+const char* GrainEngineName(GrainEngine engine) {
+    switch (engine) {
+        case GrainEngine::Sse2: return "SSE2";
+        case GrainEngine::Avx2: return "AVX2";
+        case GrainEngine::Avx512: return "AVX-512";
+        default: return "portable";
+    }
+}
+
 GrainEngine SetGrainEngine(GrainEngine engine) {
     const GrainEngine previous = CurrentEngine();
     g_CurrentEngine.store(static_cast<int>(GrainEngineAvailable(engine) ? engine : BestGrainEngine()),

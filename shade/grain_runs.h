@@ -22,6 +22,8 @@ enum class GrainEngine { Portable, Sse2, Avx2, Avx512 };
 // The widest engine this machine runs, chosen once.
 GrainEngine BestGrainEngine();
 bool GrainEngineAvailable(GrainEngine engine);
+// "portable", "SSE2", "AVX2" or "AVX-512", for reports.
+const char* GrainEngineName(GrainEngine engine);
 // The engine new plans use: BestGrainEngine() unless set. Tests set it to
 // hold every engine this machine has to the serial bytes; returns the
 // previous one.

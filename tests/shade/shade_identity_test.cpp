@@ -63,22 +63,13 @@ TEST(GrainJump, AheadEqualsSteppingTheChain) {
 
 const int kKinds[] = {-1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
 
-const char* EngineName(GrainEngine engine) {
-    switch (engine) {
-        case GrainEngine::Sse2: return "SSE2";
-        case GrainEngine::Avx2: return "AVX2";
-        case GrainEngine::Avx512: return "AVX-512";
-        default: return "portable";
-    }
-}
-
 // Runs check once with each engine this machine has, the widest last (the
 // portable one, which x86 builds never choose, only where asked).
 template <typename Check>
 void ForEachEngine(Check check, bool withPortable = true) {
     for (GrainEngine engine : {GrainEngine::Portable, GrainEngine::Sse2, GrainEngine::Avx2, GrainEngine::Avx512}) {
         if (!GrainEngineAvailable(engine) || (engine == GrainEngine::Portable && !withPortable)) continue;
-        SCOPED_TRACE(EngineName(engine));
+        SCOPED_TRACE(GrainEngineName(engine));
         const GrainEngine previous = SetGrainEngine(engine);
         check();
         SetGrainEngine(previous);
@@ -91,7 +82,7 @@ TEST(GrainEngines, TheWidestIsChosenAndSse2IsTheFloorOnX86) {
     EXPECT_TRUE(GrainEngineAvailable(GrainEngine::Sse2));
     EXPECT_NE(BestGrainEngine(), GrainEngine::Portable);
 #endif
-    std::printf("grain engines here: best %s\n", EngineName(BestGrainEngine()));
+    std::printf("grain engines here: best %s\n", GrainEngineName(BestGrainEngine()));
 }
 
 TEST(ShadeIdentity, EveryKindAtEverySizeGivesTheSerialBytesAndState) {
