@@ -29,14 +29,6 @@ constexpr wchar_t kNaiveProgram[] = L"planted\\naive_winhttp_user.exe";
 constexpr wchar_t kRestrictedLoader[] = L"planted\\restricted_loader.exe";
 constexpr wchar_t kMarker[] = L"planted\\winhttp-planted.loaded";
 
-std::wstring BesideThisProgram(const wchar_t* relative) {
-    wchar_t path[MAX_PATH];
-    const DWORD length = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring folder(path, length);
-    folder.erase(folder.find_last_of(L'\\') + 1);
-    return folder + relative;
-}
-
 bool MarkerExists() {
     return ::GetFileAttributesW(BesideThisProgram(kMarker).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
@@ -106,18 +98,11 @@ protected:
 // Runs a program of the planted folder, with that folder as its current
 // folder too, and returns its exit code.
 std::optional<DWORD> RunInPlantedFolder(const wchar_t* relative) {
-    const std::wstring program = BesideThisProgram(relative);
-    const std::wstring folder = program.substr(0, program.find_last_of(L'\\'));
-    std::wstring commandLine = L"\"" + program + L"\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION created{};
-    if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
-                          &startup, &created)) {
+    DWORD processId = 0;
+    const KernelHandle process = StartInItsFolder(BesideThisProgram(relative), processId);
+    if (!process) {
         return std::nullopt;
     }
-    const KernelHandle process(created.hProcess);
-    const KernelHandle thread(created.hThread);
     DWORD exitCode = 0;
     if (::WaitForSingleObject(process.Get(), static_cast<DWORD>(kUiWait.count())) != WAIT_OBJECT_0 ||
         !::GetExitCodeProcess(process.Get(), &exitCode)) {

@@ -51,7 +51,7 @@ KestravaApp::~KestravaApp() {
     Kill();
 }
 
-std::wstring KestravaApp::ProgramPath() const {
+std::wstring BesideThisProgram(const wchar_t* relative) {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
         const DWORD length = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
@@ -62,11 +62,10 @@ std::wstring KestravaApp::ProgramPath() const {
         path.resize(path.size() * 2);
     }
     path.erase(path.find_last_of(L"\\/") + 1);
-    return path + m_program.fileName;
+    return path + relative;
 }
 
-::testing::AssertionResult KestravaApp::Start() {
-    const std::wstring program = ProgramPath();
+KernelHandle StartInItsFolder(const std::wstring& program, DWORD& processId) {
     const std::wstring folder = program.substr(0, program.find_last_of(L'\\'));
     std::wstring commandLine = L"\"" + program + L"\"";
     STARTUPINFOW startup{};
@@ -74,12 +73,24 @@ std::wstring KestravaApp::ProgramPath() const {
     PROCESS_INFORMATION created{};
     if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
                           &startup, &created)) {
+        return KernelHandle();
+    }
+    const KernelHandle thread(created.hThread);
+    processId = created.dwProcessId;
+    return KernelHandle(created.hProcess);
+}
+
+std::wstring KestravaApp::ProgramPath() const {
+    return BesideThisProgram(m_program.fileName);
+}
+
+::testing::AssertionResult KestravaApp::Start() {
+    const std::wstring program = ProgramPath();
+    m_process = StartInItsFolder(program, m_processId);
+    if (!m_process) {
         return ::testing::AssertionFailure() << "could not start " << ToUtf8(program) << ": error "
                                              << ::GetLastError();
     }
-    m_process.Reset(created.hProcess);
-    const KernelHandle thread(created.hThread);
-    m_processId = created.dwProcessId;
 
     ::WaitForInputIdle(m_process.Get(), static_cast<DWORD>(kUiWait.count()));
     WaitUntil([&] { return (m_dialog = FindMainDialog(m_processId, m_program.caption)) != nullptr || !IsRunning(); });

@@ -39,6 +39,15 @@ struct ProgramUnderTest {
 };
 ProgramUnderTest DefaultProgram();
 
+// The path of a file in this test program's folder (relative may name a
+// subfolder).
+std::wstring BesideThisProgram(const wchar_t* relative);
+
+// Starts program with its own folder as the current folder, as Explorer
+// would. The process handle, or an empty one with the reason in
+// GetLastError; processId is set on success.
+KernelHandle StartInItsFolder(const std::wstring& program, DWORD& processId);
+
 class KestravaApp {
 public:
     explicit KestravaApp(ProgramUnderTest program = DefaultProgram()) : m_program(program) {}
