@@ -160,32 +160,29 @@ long Growth(unsigned long before, unsigned long after) {
     return ::testing::AssertionSuccess();
 }
 
+// Ten paints first (they may make what the system keeps for later ones),
+// then a thousand that must leave both counts where they were.
+void ExpectThousandPaintsCostNoObjects(const KestravaApp& app, HWND window, const char* whose) {
+    ASSERT_TRUE(PaintTimes(window, 10));
+    ObjectCounts start;
+    ASSERT_TRUE(ReadObjectCounts(app, start));
+    ASSERT_TRUE(PaintTimes(window, 1000));
+    ObjectCounts after;
+    ASSERT_TRUE(ReadObjectCounts(app, after));
+    EXPECT_LT(Growth(start.gdi, after.gdi), kNoise) << "GDI objects of " << whose << " paints";
+    EXPECT_LT(Growth(start.user, after.user), kNoise) << "USER objects of " << whose << " paints";
+}
+
 TEST_F(E2eWindowLook, AThousandPaintsCostNoObjects) {
     ASSERT_TRUE(PrepareAndStart(kFreshMachine));
-    const HWND dialog = App().Dialog();
 
     ASSERT_TRUE(ParkPointer(App()));
-    // The first paints may make what the system keeps for later ones.
-    ASSERT_TRUE(PaintTimes(dialog, 10));
-    ObjectCounts start;
-    ASSERT_TRUE(ReadObjectCounts(App(), start));
-    ASSERT_TRUE(PaintTimes(dialog, 1000));
-    ObjectCounts afterMain;
-    ASSERT_TRUE(ReadObjectCounts(App(), afterMain));
-    EXPECT_LT(Growth(start.gdi, afterMain.gdi), kNoise) << "GDI objects of the main dialog's paints";
-    EXPECT_LT(Growth(start.user, afterMain.user), kNoise) << "USER objects of the main dialog's paints";
+    ASSERT_NO_FATAL_FAILURE(ExpectThousandPaintsCostNoObjects(App(), App().Dialog(), "the main dialog's"));
 
     HWND box = nullptr;
     ASSERT_TRUE(OpenAboutBoxFromLink(App(), box));
     ASSERT_TRUE(ParkPointer(App()));
-    ASSERT_TRUE(PaintTimes(box, 10));
-    ObjectCounts boxStart;
-    ASSERT_TRUE(ReadObjectCounts(App(), boxStart));
-    ASSERT_TRUE(PaintTimes(box, 1000));
-    ObjectCounts afterBox;
-    ASSERT_TRUE(ReadObjectCounts(App(), afterBox));
-    EXPECT_LT(Growth(boxStart.gdi, afterBox.gdi), kNoise) << "GDI objects of the About box's paints";
-    EXPECT_LT(Growth(boxStart.user, afterBox.user), kNoise) << "USER objects of the About box's paints";
+    ASSERT_NO_FATAL_FAILURE(ExpectThousandPaintsCostNoObjects(App(), box, "the About box's"));
     ASSERT_TRUE(CloseAboutBox(App(), box, AboutBoxClose::EscapeKey));
 }
 
