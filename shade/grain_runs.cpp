@@ -14,8 +14,11 @@ GrainEngine DetectBestEngine() {
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx512bw")) return GrainEngine::Avx512;
     if (__builtin_cpu_supports("avx2")) return GrainEngine::Avx2;
-#if defined(__SSE2__)
-    return GrainEngine::Sse2;
+#if defined(__x86_64__)
+    return GrainEngine::Sse2;  // part of x86-64 itself
+#else
+    // The 32-bit program runs on i686 processors without it too.
+    if (__builtin_cpu_supports("sse2")) return GrainEngine::Sse2;
 #endif
 #endif
     return GrainEngine::Portable;
@@ -127,9 +130,7 @@ void WriteGrainRun(std::uint8_t* out, int count, const std::uint8_t* table, std:
     if (count <= 0) return;
     switch (plan.engine) {
 #if defined(KESTRAVA_GRAIN_X86)
-#if defined(__SSE2__)
         case GrainEngine::Sse2: return WriteGrainRunSse2(out, count, table, constant, mode, plan, state);
-#endif
         case GrainEngine::Avx2: return WriteGrainRunAvx2(out, count, table, constant, mode, plan, state);
         case GrainEngine::Avx512: return WriteGrainRunAvx512(out, count, table, constant, mode, plan, state);
 #endif
@@ -150,9 +151,7 @@ void WriteTwoGrainRun(std::uint8_t* out, int count, std::uint8_t constant, const
     if (count <= 0) return;
     switch (plan.engine) {
 #if defined(KESTRAVA_GRAIN_X86)
-#if defined(__SSE2__)
         case GrainEngine::Sse2: return WriteTwoGrainRunSse2(out, count, constant, plan, state1, state2);
-#endif
         case GrainEngine::Avx2: return WriteTwoGrainRunAvx2(out, count, constant, plan, state1, state2);
         case GrainEngine::Avx512: return WriteTwoGrainRunAvx512(out, count, constant, plan, state1, state2);
 #endif

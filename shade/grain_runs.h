@@ -14,9 +14,9 @@
 
 #include "shade/shade_patterns.h"
 
-// The vector instructions that run the lanes. SSE2 is the floor (every
-// machine the program supports has it); wider ones are used when the
-// processor and the system have them.
+// The vector instructions that run the lanes, each chosen at run time when
+// the processor and the system have it (SSE2 always on x86-64; the 32-bit
+// program also runs on i686 processors without any).
 enum class GrainEngine { Portable, Sse2, Avx2, Avx512 };
 
 // The widest engine this machine runs, chosen once.

@@ -1,9 +1,20 @@
 // The lane engine on SSE2: eight 16-bit lanes per vector, sixteen pixels a
-// step. SSE2 is the instruction set every supported machine has.
+// step. Every x86-64 processor has SSE2; the 32-bit program is built for
+// plain i686 and calls this only where the processor has it.
 #include "shade/grain_engines.h"
 
-#if defined(KESTRAVA_GRAIN_X86) && defined(__SSE2__)
+#if defined(KESTRAVA_GRAIN_X86)
 #include <emmintrin.h>
+
+// Everything from here on may use SSE2, and only this: the headers above
+// (and the inline functions they define, which other files share) keep the
+// build's own instruction set.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("sse2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("sse2")
+#endif
 
 namespace {
 
@@ -46,4 +57,9 @@ void WriteTwoGrainRunSse2(std::uint8_t* out, int count, std::uint8_t constant, c
     sse2::RunTwo<Sse2Ops>(out, count, constant, plan, state1, state2);
 }
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
 #endif

@@ -2,8 +2,10 @@
 // check and shown in the About box.
 #pragma once
 
+#include "kestrava_version.h"  // generated from the project version
+
 namespace kestrava {
 
-inline constexpr char CURRENT_VERSION[] = "3.0";
+inline constexpr char CURRENT_VERSION[] = KESTRAVA_VERSION;
 
 }  // namespace kestrava

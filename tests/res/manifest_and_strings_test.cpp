@@ -2,6 +2,7 @@
 // the same manifest as Kestrava.exe, so its effects can be seen here too.
 #include "resource_bytes.h"
 #include "res/resource.h"
+#include "kestrava_version.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ TEST(ResourceManifest, DeclaresIdentityElevationDpiAndSupportedSystems) {
     const std::string manifest = ManifestText();
     ASSERT_FALSE(manifest.empty()) << "no manifest resource 1";
     const char* const kItems[] = {
-        R"(<assemblyIdentity type="win32" name="Kestrava.exe" version="1.0.0.0" processorArchitecture="*"/>)",
+        R"(<assemblyIdentity type="win32" name="Kestrava.exe" version=")" KESTRAVA_VERSION_QUAD R"(" processorArchitecture="*"/>)",
         "<description>Advanced Tool to Enable or Disable Automatic Updates on Windows</description>",
         R"(name="Microsoft.Windows.Common-Controls" version="6.0.0.0" processorArchitecture="*" )"
         R"(publicKeyToken="6595b64144ccf1df" language="*")",
