@@ -1,0 +1,69 @@
+#!/bin/bash
+# tests/release/sign_and_verify.sh LISTING WORKDIR
+#
+# The signed release, as ./dev package --sign makes it, with a throwaway
+# code-signing certificate made here: each program of LISTING is signed
+# (release/sign_programs.sh) and packed (release/make_release_zip.py); from
+# the unpacked archive, each program verifies with osslsigncode against that
+# certificate, with a SHA-256 digest, and fails against another one;
+# SHA256SUMS.txt matches the files; the built programs stay unsigned.
+# Exit code 77: a tool is missing (the test is then reported as skipped).
+set -euo pipefail
+listing=$1 work=$2
+root=$(cd "$(dirname "$0")/../.." && pwd)
+
+for tool in osslsigncode openssl sha256sum python3; do
+    command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed (./dev installs it)"; exit 77; }
+done
+
+rm -rf "$work"
+mkdir -p "$work"
+cd "$work"
+
+# A self-signed certificate for code signing, and one that signed nothing.
+make_certificate() {
+    openssl req -x509 -newkey rsa:2048 -sha256 -days 2 -nodes -subj "/CN=$1" \
+        -addext extendedKeyUsage=codeSigning -addext keyUsage=digitalSignature \
+        -keyout "$2.key" -out "$2.pem" 2>/dev/null
+}
+make_certificate "Kestrava test signer" signer
+make_certificate "Someone else" other
+password="test-$RANDOM-$RANDOM"
+openssl pkcs12 -export -inkey signer.key -in signer.pem -out signer.pfx -passout "pass:$password"
+
+KESTRAVA_SIGN_PASSWORD=$password "$root/release/sign_programs.sh" signer.pfx "$listing" signed
+python3 "$root/release/make_release_zip.py" --programs signed/programs.txt --readme "$root/README.md" \
+    --output Kestrava-signed-win32.zip --date 946684800 >/dev/null
+python3 -m zipfile -e Kestrava-signed-win32.zip unpacked
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+count=0
+while IFS= read -r program; do
+    [ -n "$program" ] || continue
+    name=$(basename "$program")
+    count=$((count + 1))
+    if report=$(osslsigncode verify -CAfile signer.pem -in "unpacked/$name" 2>&1); then
+        grep -q "^Message digest algorithm *: SHA256" <<<"$report" || fail "$name: not signed with SHA-256"
+        grep -q "Subject: /CN=Kestrava test signer" <<<"$report" || fail "$name: signer not named"
+        echo "$name: signature verifies against the signing certificate"
+    else
+        fail "$name: does not verify against the signing certificate"
+        echo "$report" | tail -n 5
+    fi
+    osslsigncode verify -CAfile other.pem -in "unpacked/$name" >/dev/null 2>&1 &&
+        fail "$name: verifies against a certificate that did not sign it"
+    osslsigncode verify -CAfile signer.pem -in "$program" >/dev/null 2>&1 &&
+        fail "$name: the built program was signed in place"
+done <"$listing"
+[ "$count" -gt 0 ] || fail "$listing names no program"
+
+if (cd unpacked && sha256sum --quiet -c SHA256SUMS.txt); then
+    echo "SHA256SUMS.txt matches the $(wc -l <unpacked/SHA256SUMS.txt) files of the archive"
+else
+    fail "SHA256SUMS.txt does not match the archive's files"
+fi
+[ "$(wc -l <unpacked/SHA256SUMS.txt)" -eq $((count + 1)) ] || fail "SHA256SUMS.txt does not list every program and the README"
+
+[ "$failures" -eq 0 ] || exit 1
+echo "signed release: $count programs verified"
