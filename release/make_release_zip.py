@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Writes the release archive: the programs, the README as text (CRLF line
 ends, so that Notepad shows it) and SHA256SUMS.txt, a SHA-256 list of those
-files in the format sha256sum -c reads. Entries carry a fixed date (the last
-commit's), so the same build gives the same archive. Afterwards the archive
+files in the format sha256sum -c reads. Entries come in the order given and
+carry a fixed date (the last commit's) and fixed attributes, so the same
+programs give the same archive, byte for byte. Afterwards the archive
 is read back and every listed hash checked.
 
 Python standard library only.
@@ -17,8 +18,12 @@ import zipfile
 
 
 def entry(name, date):
+    # Everything an entry records is fixed here, whoever packs it where:
+    # the date, the attributes (plain readable files) and the system they
+    # are said to come from.
     info = zipfile.ZipInfo(name, date_time=time.gmtime(date)[:6])
     info.compress_type = zipfile.ZIP_DEFLATED
+    info.create_system = 3
     info.external_attr = 0o644 << 16
     return info
 

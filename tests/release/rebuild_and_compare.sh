@@ -1,0 +1,72 @@
+#!/bin/bash
+# tests/release/rebuild_and_compare.sh BUILD_DIR [JOBS]
+#
+# The release is reproducible: the source is copied to another folder (other
+# path, other length) and built there from nothing with the win32-release
+# preset, without the compiler cache, so every file is really compiled and
+# linked again, later than the first build. Each program and the archive
+# made from them must equal, byte for byte, those of BUILD_DIR (a build of
+# the same source with that preset), and no program may name either source
+# folder. The archive takes its entries' date from the last commit, as
+# ./dev package does.
+set -euo pipefail
+first=$(cd "$1" && pwd)
+jobs=${2:-2}
+root=$(cd "$(dirname "$0")/../.." && pwd)
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/kestrava-rebuild.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+second_root=$work/second-source-folder
+mkdir -p "$second_root"
+
+# The files of the source as they stand (committed or not; no build output).
+if git -C "$root" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    (cd "$root" && git ls-files -z --cached --others --exclude-standard |
+        tar --null --ignore-failed-read -T - -cf -) | tar -xf - -C "$second_root"
+else
+    tar -C "$root" --exclude=./build --exclude=./dist -cf - . | tar -xf - -C "$second_root"
+fi
+
+echo "rebuilding the release in $second_root (no compiler cache)"
+(
+    cd "$second_root"
+    unset CMAKE_C_COMPILER_LAUNCHER CMAKE_CXX_COMPILER_LAUNCHER
+    cmake --preset win32-release >/dev/null
+    cmake --build --preset win32-release -j "$jobs" >"$work/build.log" 2>&1 || { tail -n 30 "$work/build.log"; exit 1; }
+)
+second=$second_root/build/win32-release
+
+date=$(git -C "$root" log -1 --format=%ct 2>/dev/null || echo 946684800)
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+while IFS= read -r program; do
+    [ -n "$program" ] || continue
+    relative=${program#"$first"/}
+    name=$(basename "$program")
+    if cmp -s "$program" "$second/$relative"; then
+        echo "$name: identical ($(sha256sum <"$program" | cut -c1-16)...)"
+    else
+        fail "$name differs between the two builds; first differing bytes (offset, octal values):"
+        cmp -l "$program" "$second/$relative" | head -n 8 || true
+    fi
+    for folder in "$root" "$second_root"; do
+        if strings -a "$program" "$second/$relative" | grep -qF "$folder"; then
+            fail "$name names the build folder $folder"
+        fi
+    done
+done <"$first/release-programs.txt"
+
+first_zip=$work/first.zip second_zip=$work/second.zip
+python3 "$root/release/make_release_zip.py" --programs "$first/release-programs.txt" --readme "$root/README.md" \
+    --output "$first_zip" --date "$date" >/dev/null
+python3 "$root/release/make_release_zip.py" --programs "$second/release-programs.txt" \
+    --readme "$second_root/README.md" --output "$second_zip" --date "$date" >/dev/null
+if cmp -s "$first_zip" "$second_zip"; then
+    echo "archive: identical, SHA-256 $(sha256sum <"$first_zip" | cut -d' ' -f1)"
+else
+    fail "the archives of the two builds differ"
+fi
+
+[ "$failures" -eq 0 ] || exit 1
+echo "reproducible: two builds in two folders gave the same programs and archive"
