@@ -9,7 +9,10 @@
 
   vector-code PROGRAM --objdump OBJDUMP --map MAP [--allow OBJECT ...]
       No vector instruction (SSE and later, MMX, AVX-512 masks) lies outside
-      the code of the allowed object files, which the linker's map places.
+      the code of the allowed object files, which the linker's map places;
+      a function that other files define too (an inline function of a
+      header, of which the linker kept the allowed file's copy) does not
+      count as theirs.
       With objects allowed, some vector code must be found in them (so that
       a scan which recognises nothing cannot pass).
 
@@ -180,23 +183,35 @@ INSTRUCTION = re.compile(r"^\s*([0-9a-f]+):\s+(\S+)(.*)$")
 MAP_SECTION = re.compile(r"^ (\.text\S*)?\s+0x([0-9a-f]+)\s+0x([0-9a-f]+)\s+(\S.*)$")
 
 
-def code_ranges(map_path):
-    """[(start, end, object file)] of every code input section the map places."""
-    ranges = []
-    pending_text = False
+def read_map(map_path):
+    """The code input sections of a linker map: [(start, end, section, object
+    file)] of those placed, and [(section, object file)] of every one seen,
+    the copies the linker discarded (duplicates of a shared inline function)
+    included."""
+    placed, seen = [], []
+    pending = None
+    discarded = False
     with open(map_path, encoding="utf-8", errors="replace") as f:
         for line in f:
             line = line.rstrip("\n")
-            if re.match(r"^ \.text\S*$", line):
-                pending_text = True
+            if line.startswith("Discarded input sections"):
+                discarded = True
+            elif line.startswith("Memory Configuration"):
+                discarded = False
+            alone = re.match(r"^ (\.text\S*)$", line)
+            if alone:
+                pending = alone.group(1)
                 continue
             match = MAP_SECTION.match(line)
-            if match and (match.group(1) or pending_text):
-                start, size = int(match.group(2), 16), int(match.group(3), 16)
-                if size:
-                    ranges.append((start, start + size, match.group(4).strip()))
-            pending_text = False
-    return ranges
+            section = match and (match.group(1) or pending)
+            pending = None
+            if not section:
+                continue
+            start, size, obj = int(match.group(2), 16), int(match.group(3), 16), match.group(4).strip()
+            seen.append((section, obj))
+            if size and not discarded:
+                placed.append((start, start + size, section, obj))
+    return placed, seen
 
 
 def object_name(path):
@@ -207,12 +222,16 @@ def object_name(path):
 
 def check_vector_code(args):
     program_name = args.program.replace("\\", "/").rsplit("/", 1)[-1]
-    ranges = code_ranges(args.map)
+    allowed = set(args.allow)
+    ranges, seen = read_map(args.map)
     if not ranges:
         fail(f"{args.map} places no code")
+    # A function that other files define too (an inline function of a
+    # header) is shared code, whichever copy the linker kept: not the
+    # engines' own.
+    shared = {section for section, obj in seen if object_name(obj) not in allowed}
     disassembly = subprocess.run([args.objdump, "-d", "--no-show-raw-insn", args.program],
                                  check=True, capture_output=True, text=True).stdout
-    allowed = set(args.allow)
     decoded = 0
     inside = 0
     outside = {}  # object file -> count
@@ -225,13 +244,14 @@ def check_vector_code(args):
         if not (VECTOR_OPERAND.search(operands) or mnemonic in VECTOR_WITHOUT_OPERAND):
             continue
         address = int(match.group(1), 16)
-        owner = next((obj for start, end, obj in ranges if start <= address < end), "(not in the map)")
-        if object_name(owner) in allowed:
+        section, owner = next(((section, obj) for start, end, section, obj in ranges if start <= address < end),
+                              ("", "(not in the map)"))
+        if object_name(owner) in allowed and section not in shared:
             inside += 1
         else:
             outside[owner] = outside.get(owner, 0) + 1
             if sum(outside.values()) <= 5:
-                print(f"  {address:#x}: {mnemonic}{operands}  ({owner})")
+                print(f"  {address:#x}: {mnemonic}{operands}  ({owner} {section})")
     if decoded == 0:
         fail(f"objdump decoded no instruction of {program_name}")
     if outside:
