@@ -5,21 +5,12 @@
 #include <thread>
 
 #include "framework/kernel_handle.h"
+#include "tests/support/programs_under_test.h"
 
 namespace kestrava::test {
 
 std::wstring KestravacPath() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length < path.size()) {
-            path.resize(length);
-            break;
-        }
-        path.resize(path.size() * 2);
-    }
-    path.erase(path.find_last_of(L"\\/") + 1);
-    return path + L"kestravac.exe";
+    return ProgramUnderTestPath(L"kestravac.exe");
 }
 
 namespace {

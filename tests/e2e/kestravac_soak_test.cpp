@@ -15,6 +15,7 @@
 #include "framework/kernel_handle.h"
 #include "tests/e2e/bounded_wait.h"
 #include "tests/e2e/process_resources.h"
+#include "tests/support/programs_under_test.h"
 #include "tests/support/system_state.h"
 #include "update/registry_writer.h"
 
@@ -72,16 +73,9 @@ protected:
     int m_readsChecked = 0;
 };
 
-std::wstring BesideThisProgram(const wchar_t* name) {
-    wchar_t path[MAX_PATH];
-    const DWORD length = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring folder(path, length);
-    return folder.substr(0, folder.find_last_of(L'\\') + 1) + name;
-}
-
 // Runs kestravac.exe with its output thrown away; returns its exit code.
 std::optional<DWORD> RunKestravac(const std::vector<std::string>& arguments) {
-    const std::wstring program = BesideThisProgram(L"kestravac.exe");
+    const std::wstring program = test::ProgramUnderTestPath(L"kestravac.exe");
     std::wstring commandLine = L"\"" + program + L"\"";
     for (const std::string& argument : arguments) {
         commandLine += L" " + std::wstring(argument.begin(), argument.end());
