@@ -22,6 +22,9 @@ std::wstring ReleaseProgramsFolder() {
     }
     std::wstring folder(size, L'\0');
     folder.resize(::GetEnvironmentVariableW(kProgramsDirVariable, folder.data(), size));
+    for (wchar_t& c : folder) {
+        if (c == L'/') c = L'\\';
+    }
     return folder;
 }
 

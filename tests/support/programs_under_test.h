@@ -1,7 +1,8 @@
 // Where the Windows tests find the programs they start. By default the
 // build's own programs, copied beside the test program; with the environment
-// variable KESTRAVA_PROGRAMS_DIR set (a Windows folder), the programs in that
-// folder: the release files as unpacked from the archive.
+// variable KESTRAVA_PROGRAMS_DIR set (a Windows folder, / or \\ between its
+// parts), the programs in that folder: the release files as unpacked from
+// the archive.
 #pragma once
 
 #include <string>
