@@ -59,8 +59,11 @@ std::ostream& operator<<(std::ostream& os, const KestravacRun& run) {
 }
 
 KestravacRun RunKestravac(std::initializer_list<const char*> arguments) {
+    return RunConsoleProgram(KestravacPath(), arguments);
+}
+
+KestravacRun RunConsoleProgram(const std::wstring& program, std::initializer_list<const char*> arguments) {
     KestravacRun run;
-    const std::wstring program = KestravacPath();
     std::wstring commandLine = L"\"" + program + L"\"";
     for (const char* argument : arguments) {
         commandLine += L" \"" + Widen(argument) + L"\"";  // the tests pass no quotes or backslashes
@@ -84,7 +87,7 @@ KestravacRun RunKestravac(std::initializer_list<const char*> arguments) {
     PROCESS_INFORMATION created{};
     if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
                         nullptr, &startup, &created)) {
-        run.err = "could not start kestravac.exe: error " + std::to_string(GetLastError());
+        run.err = "could not start the program: error " + std::to_string(GetLastError());
         return run;
     }
     const KernelHandle process(created.hProcess);

@@ -25,6 +25,8 @@ std::ostream& operator<<(std::ostream& os, const KestravacRun& run);
 std::wstring KestravacPath();
 
 KestravacRun RunKestravac(std::initializer_list<const char*> arguments);
+// Any console program, run the same way.
+KestravacRun RunConsoleProgram(const std::wstring& program, std::initializer_list<const char*> arguments);
 
 // True when every byte is printable ASCII, a tab, CR or LF.
 bool IsPlainAscii(const std::string& text);
