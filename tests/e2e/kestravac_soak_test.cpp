@@ -23,6 +23,7 @@ namespace kestrava::e2e {
 namespace {
 
 constexpr int kCommands = 1000;
+constexpr int kReleaseRuns = 200;  // the short soak of the release files
 constexpr int kWarmUp = 20;
 constexpr int kSampleEvery = 200;
 constexpr DWORD kSlack = 4;
@@ -106,13 +107,14 @@ std::optional<DWORD> RunKestravac(const std::vector<std::string>& arguments) {
 }
 
 TEST_F(KestravacSoakTest, AThousandRunsOfTheProgramReadBackRight) {
-    for (int n = 0; n < kCommands; ++n) {
+    const int runs = test::SoakRounds(kCommands, kReleaseRuns);
+    for (int n = 0; n < runs; ++n) {
         const Step step = StepOf(n);
         ASSERT_EQ(RunKestravac(step.arguments), std::optional<DWORD>(0)) << "command " << n;
         ASSERT_TRUE(ReadBack(n, step));
     }
-    std::printf("kestravac soak: %d runs of kestravac.exe, %d read-backs checked\n", kCommands, m_readsChecked);
-    EXPECT_EQ(m_readsChecked, 2 * kCommands);
+    std::printf("kestravac soak: %d runs of kestravac.exe, %d read-backs checked\n", runs, m_readsChecked);
+    EXPECT_EQ(m_readsChecked, 2 * runs);
 }
 
 void ExpectFlat(const char* name, const std::optional<DWORD>& start, const std::optional<DWORD>& end) {
@@ -123,6 +125,9 @@ void ExpectFlat(const char* name, const std::optional<DWORD>& start, const std::
 }
 
 TEST_F(KestravacSoakTest, AThousandCommandsInOneProcessLeakNothing) {
+    if (test::TestingReleasePrograms()) {
+        GTEST_SKIP() << "the commands run inside this test program: no release file to test";
+    }
     SystemRegistryWriter writer;
     const auto run = [&](int n) -> ::testing::AssertionResult {
         const Step step = StepOf(n);

@@ -57,4 +57,8 @@ bool TestingReleasePrograms() {
     return !ReleaseProgramsFolder().empty();
 }
 
+int SoakRounds(int full, int releaseRounds) {
+    return TestingReleasePrograms() ? releaseRounds : full;
+}
+
 }  // namespace kestrava::test

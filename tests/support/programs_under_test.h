@@ -22,4 +22,8 @@ std::wstring ProgramUnderTestPath(const wchar_t* fileName);
 // build's own.
 bool TestingReleasePrograms();
 
+// How many rounds a soak makes: full for the build's own programs, the
+// shorter count for the release files (their suite runs in ./dev test).
+int SoakRounds(int full, int releaseRounds);
+
 }  // namespace kestrava::test
