@@ -27,8 +27,10 @@ add_compile_options(
 add_link_options($<${KESTRAVA_LEAN}:-Wl,--gc-sections>)
 
 add_library(kestrava_no_exception_runtime STATIC ${CMAKE_CURRENT_LIST_DIR}/lean/no_exception_runtime.cpp)
-# Every program, and nothing else, links it.
-link_libraries($<$<AND:${KESTRAVA_LEAN},$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>>:kestrava_no_exception_runtime>)
+# Every program, and nothing else, links it; but not the test programs of an
+# i686 Release test build (property KESTRAVA_STANDARD_RUNTIME), whose
+# threads need the standard library's own error reports.
+link_libraries($<$<AND:${KESTRAVA_LEAN},$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>,$<NOT:$<BOOL:$<TARGET_PROPERTY:KESTRAVA_STANDARD_RUNTIME>>>>:kestrava_no_exception_runtime>)
 
 # kestrava_print_sections(<program>...): a target built with every Windows
 # build that prints, after the programs are linked, the size of each of

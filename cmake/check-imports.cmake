@@ -3,7 +3,12 @@
 # program) or comctl32 (which the manifest redirects to the side-by-side
 # version 6). Any other DLL must be loaded at run time from the system folder.
 #   cmake -DOBJDUMP=<objdump> -DFILE=<exe> -P check-imports.cmake
+# FILE may start with <prefix>/, which stands for the test prefix's folder
+# ($WINEPREFIX, known only when the test runs).
 cmake_minimum_required(VERSION 3.25)
+if(FILE MATCHES "^<prefix>/")
+    string(REPLACE "<prefix>" "$ENV{WINEPREFIX}" FILE "${FILE}")
+endif()
 if(NOT OBJDUMP OR NOT FILE)
     message(FATAL_ERROR "usage: cmake -DOBJDUMP=<objdump> -DFILE=<exe> -P check-imports.cmake")
 endif()

@@ -6,6 +6,8 @@
 #   dialog fonts of Windows (tests/wine-dialog-fonts.sh);
 # - the Windows Update service "wuauserv" checked (created when missing);
 # - a private Xvfb display (-displayfd), exported as DISPLAY;
+# - KESTRAVA_I386_UNAVAILABLE set to the reason when this machine cannot run
+#   32-bit programs (tests/i386-probe.sh);
 # - at the end, this prefix's wineserver and this Xvfb stopped by their ids.
 set -euo pipefail
 
@@ -50,6 +52,14 @@ rm -rf "$prefix"
 mkdir -p "$(dirname "$prefix")"
 export WINEPREFIX="$prefix" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export KESTRAVA_WINE_SESSION=1
+# Whether the shipped 32-bit programs can run here; cmake/wine-emulator.sh
+# skips their tests with this reason when they cannot.
+if reason=$("$(dirname "$0")/i386-probe.sh"); then
+    unset KESTRAVA_I386_UNAVAILABLE
+else
+    export KESTRAVA_I386_UNAVAILABLE="$reason"
+    echo "wine-session: 32-bit tests will be skipped: $reason" >&2
+fi
 "$WINE" wineboot -i >/dev/null 2>&1
 # Xvfb has no window manager: let Wine place top-level windows itself rather
 # than wait (seconds per window) for a manager to map and withdraw them.

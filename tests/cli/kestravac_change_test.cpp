@@ -78,6 +78,21 @@ TEST_F(KestravacTest, DisableStopsAndDisablesTheService) {
     EXPECT_TRUE(IsPlainAscii(run.out));
 }
 
+// A 64-bit client, independent of the program, reads what it wrote: the
+// shipped 32-bit kestravac writes the view that 64-bit Windows reads.
+TEST_F(KestravacTest, DisableIsReadBackByA64BitRegQuery) {
+    ASSERT_TRUE(Prepare(std::nullopt, SERVICE_DEMAND_START));
+    ASSERT_EQ(RunKestravac({"disable"}).exitCode, 0);
+
+    wchar_t system[MAX_PATH];
+    ASSERT_NE(GetSystemDirectoryW(system, MAX_PATH), 0u);
+    const KestravacRun query = RunConsoleProgram(std::wstring(system) + L"\\reg.exe",
+        {"query", "HKLM\\SOFTWARE\\Policies\\Microsoft\\Windows\\WindowsUpdate\\AU", "/v", "NoAutoUpdate", "/reg:64"});
+    EXPECT_EQ(query.exitCode, 0) << query;
+    EXPECT_TRUE(Contains(query.Out(), "REG_DWORD")) << query;
+    EXPECT_TRUE(Contains(query.Out(), "0x1")) << query;
+}
+
 TEST_F(KestravacTest, PolicyChangedButServiceMissingExits4) {
     ASSERT_TRUE(Prepare(std::nullopt, SERVICE_DEMAND_START));
     ServiceRemovalGuard removal;

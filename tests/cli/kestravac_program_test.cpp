@@ -9,6 +9,7 @@
 #include "common/unique_handle.h"
 #include "framework/kernel_handle.h"
 #include "tests/cli/kestravac_runner.h"
+#include "tests/support/programs_under_test.h"
 
 namespace kestrava::test {
 namespace {
@@ -43,6 +44,8 @@ TEST(KestravacProgram, IsAConsoleProgram) {
                 SetFilePointer(file.Get(), dos.e_lfanew, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER &&
                 ReadFile(file.Get(), &nt, sizeof nt, &dwRead, nullptr));
     EXPECT_EQ(nt.OptionalHeader.Subsystem, IMAGE_SUBSYSTEM_WINDOWS_CUI);
+    // The release ships i686 programs; the build's own tests run x86_64 ones.
+    EXPECT_EQ(nt.FileHeader.Machine, TestingReleasePrograms() ? IMAGE_FILE_MACHINE_I386 : IMAGE_FILE_MACHINE_AMD64);
 }
 
 }  // namespace

@@ -5,21 +5,12 @@
 #include <thread>
 
 #include "framework/kernel_handle.h"
+#include "tests/support/programs_under_test.h"
 
 namespace kestrava::test {
 
 std::wstring KestravacPath() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length < path.size()) {
-            path.resize(length);
-            break;
-        }
-        path.resize(path.size() * 2);
-    }
-    path.erase(path.find_last_of(L"\\/") + 1);
-    return path + L"kestravac.exe";
+    return ProgramUnderTestPath(L"kestravac.exe");
 }
 
 namespace {
@@ -68,8 +59,11 @@ std::ostream& operator<<(std::ostream& os, const KestravacRun& run) {
 }
 
 KestravacRun RunKestravac(std::initializer_list<const char*> arguments) {
+    return RunConsoleProgram(KestravacPath(), arguments);
+}
+
+KestravacRun RunConsoleProgram(const std::wstring& program, std::initializer_list<const char*> arguments) {
     KestravacRun run;
-    const std::wstring program = KestravacPath();
     std::wstring commandLine = L"\"" + program + L"\"";
     for (const char* argument : arguments) {
         commandLine += L" \"" + Widen(argument) + L"\"";  // the tests pass no quotes or backslashes
@@ -93,7 +87,7 @@ KestravacRun RunKestravac(std::initializer_list<const char*> arguments) {
     PROCESS_INFORMATION created{};
     if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
                         nullptr, &startup, &created)) {
-        run.err = "could not start kestravac.exe: error " + std::to_string(GetLastError());
+        run.err = "could not start the program: error " + std::to_string(GetLastError());
         return run;
     }
     const KernelHandle process(created.hProcess);

@@ -1,6 +1,7 @@
 // Runs the real kestravac.exe as a script would: a command line, its exit
-// code, what it wrote to stdout and to stderr. The program sits beside the
-// test program (the build copies it there).
+// code, what it wrote to stdout and to stderr. The program is the one under
+// test (tests/support/programs_under_test.h): by default beside the test
+// program, where the build copies it.
 #pragma once
 
 #include <initializer_list>
@@ -20,10 +21,12 @@ struct KestravacRun {
 };
 std::ostream& operator<<(std::ostream& os, const KestravacRun& run);
 
-// kestravac.exe beside this test program.
+// The kestravac.exe under test.
 std::wstring KestravacPath();
 
 KestravacRun RunKestravac(std::initializer_list<const char*> arguments);
+// Any console program, run the same way.
+KestravacRun RunConsoleProgram(const std::wstring& program, std::initializer_list<const char*> arguments);
 
 // True when every byte is printable ASCII, a tab, CR or LF.
 bool IsPlainAscii(const std::string& text);

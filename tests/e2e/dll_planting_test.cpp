@@ -12,10 +12,15 @@
 #include <cwchar>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "kestrava_settings.h"
 #include "res/resource.h"
 #include "tests/e2e/bounded_wait.h"
 #include "tests/e2e/kestrava_app_driver.h"
+#include "tests/e2e/machine_winhttp_proxy.h"
+#include "tests/support/programs_under_test.h"
 #include "tests/support/system_state.h"
 #include "framework/kernel_handle.h"
 #include "update/registry_key.h"
@@ -24,14 +29,57 @@
 namespace kestrava::e2e {
 namespace {
 
-const ProgramUnderTest kPlantedProgram{L"planted\\KestravaLoopback.exe", KESTRAVA_LOOPBACK_CAPTION};
-constexpr wchar_t kNaiveProgram[] = L"planted\\naive_winhttp_user.exe";
-constexpr wchar_t kRestrictedLoader[] = L"planted\\restricted_loader.exe";
-constexpr wchar_t kMarker[] = L"planted\\winhttp-planted.loaded";
+// The planted folder beside this test program: for the build's own programs
+// a loopback build of Kestrava with the x86_64 plant; for the shipped 32-bit
+// programs (the 32-bit suite) the release Kestrava.exe with the i686 plant,
+// its version server reached through the machine's WinHTTP proxy.
+struct PlantedFolder {
+    const wchar_t* program;
+    const char* caption;
+    const wchar_t* naiveProgram;
+    const wchar_t* restrictedLoader;
+    const wchar_t* marker;
+};
+const PlantedFolder kBuildPlanted{L"planted\\KestravaLoopback.exe", KESTRAVA_LOOPBACK_CAPTION,
+                                  L"planted\\naive_winhttp_user.exe", L"planted\\restricted_loader.exe",
+                                  L"planted\\winhttp-planted.loaded"};
+const PlantedFolder kReleasePlanted{L"planted32\\Kestrava.exe", KESTRAVA_DIALOG_CAPTION,
+                                    L"planted32\\naive_winhttp_user.exe", L"planted32\\restricted_loader.exe",
+                                    L"planted32\\winhttp-planted.loaded"};
+
+const PlantedFolder& Planted() {
+    return test::TestingReleasePrograms() ? kReleasePlanted : kBuildPlanted;
+}
+
+// The program's file name, by which Wine's per-program settings find it.
+const wchar_t* FileNameOf(const wchar_t* relative) {
+    const wchar_t* slash = std::wcsrchr(relative, L'\\');
+    return slash != nullptr ? slash + 1 : relative;
+}
 
 bool MarkerExists() {
-    return ::GetFileAttributesW(BesideThisProgram(kMarker).c_str()) != INVALID_FILE_ATTRIBUTES;
+    return ::GetFileAttributesW(BesideThisProgram(Planted().marker).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
+
+// The maker's server as the planted Kestrava reaches it: on the loopback
+// build's fixed port, or behind the machine's proxy for the shipped program.
+class PlantedProgramServer {
+public:
+    explicit PlantedProgramServer(test::HttpReply reply)
+        : m_server(std::move(reply), test::TestingReleasePrograms()
+                                         ? static_cast<unsigned short>(0)
+                                         : static_cast<unsigned short>(KESTRAVA_LOOPBACK_PORT)) {
+        if (test::TestingReleasePrograms()) {
+            m_proxy.emplace(L"127.0.0.1:" + std::to_wstring(m_server.Port()));
+        }
+    }
+    bool IsReady() const { return !m_proxy || m_proxy->IsSet(); }
+    std::vector<std::string> Requests() const { return m_server.Requests(); }
+
+private:
+    test::LoopbackHttpServer m_server;
+    std::optional<MachineWinHttpProxy> m_proxy;
+};
 
 // Tells Wine how to load winhttp.dll for one program (by its file name),
 // through Wine's per-program DLL overrides in the registry, and takes that
@@ -71,11 +119,11 @@ std::string Document(const std::string& version) {
 class DllPlantingTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ::DeleteFileW(BesideThisProgram(kMarker).c_str());
+        ::DeleteFileW(BesideThisProgram(Planted().marker).c_str());
         ASSERT_FALSE(MarkerExists());
         ASSERT_TRUE(test::DeletePolicyKey() && test::SetServiceStartType(SERVICE_DEMAND_START));
     }
-    void TearDown() override { ::DeleteFileW(BesideThisProgram(kMarker).c_str()); }
+    void TearDown() override { ::DeleteFileW(BesideThisProgram(Planted().marker).c_str()); }
 
     // One whole run as a person makes it: the window opens, the user
     // switches updates off and answers the message box, then closes it.
@@ -114,31 +162,31 @@ std::optional<DWORD> RunInPlantedFolder(const wchar_t* relative) {
 // Without this the other cases would prove nothing: Wine really loads a
 // winhttp.dll from the program's folder for a program that imports it.
 TEST_F(DllPlantingTest, AProgramImportingWinHttpTakesThePlantedDll) {
-    const WinHttpLoadOrder nativeFirst(L"naive_winhttp_user.exe", kNativeFirst);
+    const WinHttpLoadOrder nativeFirst(FileNameOf(Planted().naiveProgram), kNativeFirst);
     ASSERT_TRUE(nativeFirst.IsSet());
-    EXPECT_EQ(RunInPlantedFolder(kNaiveProgram), std::optional<DWORD>(1)) << "it did not get the planted WinHTTP";
+    EXPECT_EQ(RunInPlantedFolder(Planted().naiveProgram), std::optional<DWORD>(1)) << "it did not get the planted WinHTTP";
     EXPECT_TRUE(MarkerExists());
 }
 
 // What a system DLL loads later by bare name comes from the system folder
 // once the programs' start-up restriction is made.
 TEST_F(DllPlantingTest, AfterTheStartUpRestrictionABareNameLoadMissesThePlant) {
-    const WinHttpLoadOrder nativeFirst(L"restricted_loader.exe", kNativeFirst);
+    const WinHttpLoadOrder nativeFirst(FileNameOf(Planted().restrictedLoader), kNativeFirst);
     ASSERT_TRUE(nativeFirst.IsSet());
-    EXPECT_EQ(RunInPlantedFolder(kRestrictedLoader), std::optional<DWORD>(0));
+    EXPECT_EQ(RunInPlantedFolder(Planted().restrictedLoader), std::optional<DWORD>(0));
     EXPECT_FALSE(MarkerExists());
 }
 
 TEST_F(DllPlantingTest, KestravaNeverLoadsAPlantedWinHttpAndStillChecksForUpdates) {
-    const WinHttpLoadOrder nativeFirst(L"KestravaLoopback.exe", kNativeFirst);
+    const WinHttpLoadOrder nativeFirst(FileNameOf(Planted().program), kNativeFirst);
     ASSERT_TRUE(nativeFirst.IsSet());
-    test::LoopbackHttpServer server(test::PlainReply("200 OK", Document("3.1")),
-                                    static_cast<unsigned short>(KESTRAVA_LOOPBACK_PORT));
-    KestravaApp app(kPlantedProgram);
+    const PlantedProgramServer server(test::PlainReply("200 OK", Document("99.0")));
+    ASSERT_TRUE(server.IsReady());
+    KestravaApp app({Planted().program, Planted().caption});
     ASSERT_TRUE(app.Start());
 
     // The system's WinHTTP did the check: the plant's would reach no server.
-    const std::string notice = "New Version 3.1 is Available, Download Now";
+    const std::string notice = "New Version 99.0 is Available, Download Now";
     EXPECT_TRUE(WaitUntil([&] { return app.Text(IDC_NOTICE_LINK) == notice; }))
         << "notice link reads \"" << app.Text(IDC_NOTICE_LINK) << "\"";
     EXPECT_EQ(server.Requests().size(), 1u);
@@ -149,11 +197,11 @@ TEST_F(DllPlantingTest, KestravaNeverLoadsAPlantedWinHttpAndStillChecksForUpdate
 // No WinHTTP at all (Wine told to load none): the check finds nothing, and
 // the program works on and ends normally.
 TEST_F(DllPlantingTest, WithoutWinHttpTheCheckFindsNothingAndTheProgramWorks) {
-    const WinHttpLoadOrder none(L"KestravaLoopback.exe", kNone);
+    const WinHttpLoadOrder none(FileNameOf(Planted().program), kNone);
     ASSERT_TRUE(none.IsSet());
-    test::LoopbackHttpServer server(test::PlainReply("200 OK", Document("3.1")),
-                                    static_cast<unsigned short>(KESTRAVA_LOOPBACK_PORT));
-    KestravaApp app(kPlantedProgram);
+    const PlantedProgramServer server(test::PlainReply("200 OK", Document("99.0")));
+    ASSERT_TRUE(server.IsReady());
+    KestravaApp app({Planted().program, Planted().caption});
     ASSERT_TRUE(app.Start());
     RunDisableAndClose(app);
     EXPECT_TRUE(server.Requests().empty());

@@ -6,6 +6,7 @@
 #include "res/resource.h"
 #include "tests/e2e/bounded_wait.h"
 #include "tests/e2e/remote_window.h"
+#include "tests/support/programs_under_test.h"
 
 namespace kestrava::e2e {
 
@@ -29,7 +30,7 @@ bool IsSameOrChild(HWND window, HWND control) {
 }  // namespace
 
 ProgramUnderTest DefaultProgram() {
-    return {L"Kestrava.exe", KESTRAVA_DIALOG_CAPTION};
+    return {L"Kestrava.exe", KESTRAVA_DIALOG_CAPTION, true};
 }
 
 bool DialogState::operator==(const DialogState& other) const {
@@ -52,17 +53,7 @@ KestravaApp::~KestravaApp() {
 }
 
 std::wstring BesideThisProgram(const wchar_t* relative) {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length < path.size()) {
-            path.resize(length);
-            break;
-        }
-        path.resize(path.size() * 2);
-    }
-    path.erase(path.find_last_of(L"\\/") + 1);
-    return path + relative;
+    return test::ThisProgramsFolder() + relative;
 }
 
 KernelHandle StartInItsFolder(const std::wstring& program, DWORD& processId) {
@@ -81,7 +72,7 @@ KernelHandle StartInItsFolder(const std::wstring& program, DWORD& processId) {
 }
 
 std::wstring KestravaApp::ProgramPath() const {
-    return BesideThisProgram(m_program.fileName);
+    return m_program.shipped ? test::ProgramUnderTestPath(m_program.fileName) : BesideThisProgram(m_program.fileName);
 }
 
 ::testing::AssertionResult KestravaApp::Start() {

@@ -31,11 +31,14 @@ struct DialogState {
 };
 std::ostream& operator<<(std::ostream& out, const DialogState& state);
 
-// Which build of the program to start: its file beside this test program and
-// the caption of its main dialog.
+// Which build of the program to start: its file and the caption of its main
+// dialog. A shipped program is taken from the folder of the programs under
+// test (tests/support/programs_under_test.h), a test build of it from beside
+// this test program (fileName may then name a subfolder).
 struct ProgramUnderTest {
     const wchar_t* fileName;
     const char* caption;
+    bool shipped = false;
 };
 ProgramUnderTest DefaultProgram();
 
@@ -55,7 +58,7 @@ public:
     KestravaApp(const KestravaApp&) = delete;
     KestravaApp& operator=(const KestravaApp&) = delete;
 
-    // The program's file beside this test program (the build copies it there).
+    // The program's file.
     std::wstring ProgramPath() const;
 
     // Starts the program and waits until its main dialog is shown.

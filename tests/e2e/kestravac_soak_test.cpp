@@ -15,6 +15,7 @@
 #include "framework/kernel_handle.h"
 #include "tests/e2e/bounded_wait.h"
 #include "tests/e2e/process_resources.h"
+#include "tests/support/programs_under_test.h"
 #include "tests/support/system_state.h"
 #include "update/registry_writer.h"
 
@@ -22,6 +23,7 @@ namespace kestrava::e2e {
 namespace {
 
 constexpr int kCommands = 1000;
+constexpr int kReleaseRuns = 200;  // the short soak of the release files
 constexpr int kWarmUp = 20;
 constexpr int kSampleEvery = 200;
 constexpr DWORD kSlack = 4;
@@ -72,16 +74,9 @@ protected:
     int m_readsChecked = 0;
 };
 
-std::wstring BesideThisProgram(const wchar_t* name) {
-    wchar_t path[MAX_PATH];
-    const DWORD length = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring folder(path, length);
-    return folder.substr(0, folder.find_last_of(L'\\') + 1) + name;
-}
-
 // Runs kestravac.exe with its output thrown away; returns its exit code.
 std::optional<DWORD> RunKestravac(const std::vector<std::string>& arguments) {
-    const std::wstring program = BesideThisProgram(L"kestravac.exe");
+    const std::wstring program = test::ProgramUnderTestPath(L"kestravac.exe");
     std::wstring commandLine = L"\"" + program + L"\"";
     for (const std::string& argument : arguments) {
         commandLine += L" " + std::wstring(argument.begin(), argument.end());
@@ -112,13 +107,14 @@ std::optional<DWORD> RunKestravac(const std::vector<std::string>& arguments) {
 }
 
 TEST_F(KestravacSoakTest, AThousandRunsOfTheProgramReadBackRight) {
-    for (int n = 0; n < kCommands; ++n) {
+    const int runs = test::SoakRounds(kCommands, kReleaseRuns);
+    for (int n = 0; n < runs; ++n) {
         const Step step = StepOf(n);
         ASSERT_EQ(RunKestravac(step.arguments), std::optional<DWORD>(0)) << "command " << n;
         ASSERT_TRUE(ReadBack(n, step));
     }
-    std::printf("kestravac soak: %d runs of kestravac.exe, %d read-backs checked\n", kCommands, m_readsChecked);
-    EXPECT_EQ(m_readsChecked, 2 * kCommands);
+    std::printf("kestravac soak: %d runs of kestravac.exe, %d read-backs checked\n", runs, m_readsChecked);
+    EXPECT_EQ(m_readsChecked, 2 * runs);
 }
 
 void ExpectFlat(const char* name, const std::optional<DWORD>& start, const std::optional<DWORD>& end) {
@@ -129,6 +125,9 @@ void ExpectFlat(const char* name, const std::optional<DWORD>& start, const std::
 }
 
 TEST_F(KestravacSoakTest, AThousandCommandsInOneProcessLeakNothing) {
+    if (test::TestingReleasePrograms()) {
+        GTEST_SKIP() << "the commands run inside this test program: no release file to test";
+    }
     SystemRegistryWriter writer;
     const auto run = [&](int n) -> ::testing::AssertionResult {
         const Step step = StepOf(n);

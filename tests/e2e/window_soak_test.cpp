@@ -12,12 +12,14 @@
 #include "res/resource.h"
 #include "tests/e2e/e2e_fixture.h"
 #include "tests/e2e/process_resources.h"
+#include "tests/support/programs_under_test.h"
 
 namespace kestrava::e2e {
 namespace {
 
 constexpr int kWarmUpApplies = 10;
 constexpr int kApplies = 300;
+constexpr int kReleaseApplies = 100;  // the short soak of the release files
 constexpr int kSampleEvery = 50;
 // Room for what Wine itself may hold a little longer now and then; a leak
 // of one object per apply would be hundreds.
@@ -83,7 +85,8 @@ TEST_F(WindowSoakTest, ThreeHundredAppliesLeakNothingAndReadBackRight) {
     }
     const ProcessResources warm = Count();
     std::vector<ProcessResources> samples{warm};
-    for (int n = 0; n < kApplies; ++n) {
+    const int applies = test::SoakRounds(kApplies, kReleaseApplies);
+    for (int n = 0; n < applies; ++n) {
         ASSERT_TRUE(Apply(kWarmUpApplies + n));
         if ((n + 1) % kSampleEvery == 0) {
             samples.push_back(Count());
@@ -91,14 +94,14 @@ TEST_F(WindowSoakTest, ThreeHundredAppliesLeakNothingAndReadBackRight) {
     }
     const ProcessResources& end = samples.back();
 
-    std::printf("window soak: %d applies after %d warm-up applies, %d read-backs checked\n", kApplies,
+    std::printf("window soak: %d applies after %d warm-up applies, %d read-backs checked\n", applies,
                 kWarmUpApplies, m_readsChecked);
     std::printf("  at start      %s\n", ::testing::PrintToString(opened).c_str());
     for (std::size_t i = 0; i < samples.size(); ++i) {
         std::printf("  after %4d    %s\n", kWarmUpApplies + static_cast<int>(i) * kSampleEvery,
                     ::testing::PrintToString(samples[i]).c_str());
     }
-    EXPECT_EQ(m_readsChecked, 2 * (kWarmUpApplies + kApplies));
+    EXPECT_EQ(m_readsChecked, 2 * (kWarmUpApplies + applies));
     ExpectFlat("handles", warm.handles, end.handles);
     ExpectFlat("kernel handles listed", warm.kernelHandles, end.kernelHandles);
     ExpectFlat("GDI objects", warm.gdiObjects, end.gdiObjects);
