@@ -285,11 +285,11 @@ TEST_F(ApplyChangeTest, WaitsForAHeldLockAndTouchesNothingWhenItStaysHeld) {
 
 TEST_F(ApplyChangeTest, AHolderThatEndedWithoutReleasingBlocksNobody) {
     ASSERT_TRUE(Prepare({}, SERVICE_DEMAND_START));
-    {
-        LockHolder holder(LockHolder::End::Abandon);
-        ASSERT_TRUE(holder.Held());
-        holder.Finish();
-    }
+    // Its handle stays open, as a waiting change's would: a mutex that no
+    // handle refers to any more is gone, and with it the news.
+    LockHolder holder(LockHolder::End::Abandon);
+    ASSERT_TRUE(holder.Held());
+    holder.Finish();
     const ChangeResult result = ApplyChange(Request(ChangeKind::Disable));  // no wait at all
     EXPECT_EQ(result.outcome, ChangeOutcome::Applied);
     EXPECT_TRUE(result.bPreviousInterrupted);
