@@ -7,8 +7,7 @@
 
 #include "res/resource.h"
 #include "tests/cli/machine_guards.h"
-#include "tests/e2e/remote_window.h"
-#include "tests/e2e/screenshot.h"
+#include "tests/e2e/status_display.h"
 #include "tests/e2e/user_input.h"
 
 namespace kestrava::e2e {
@@ -143,15 +142,10 @@ TEST_F(E2eRefusedApply, ShowsTheErrorAndChangesNothing) {
     KestravaApp& app = App();
     ASSERT_TRUE(app.Start());
 
-    POINT resting{4, 0};
-    RECT client{};
-    ::GetClientRect(app.Dialog(), &client);
-    resting.y = client.bottom - 4;
-    ::ClientToScreen(app.Dialog(), &resting);
-    ASSERT_TRUE(MovePointerTo(resting));
+    ASSERT_TRUE(MovePointerTo(RestingPointOf(app.Dialog())));
     const DialogState stateBefore = app.ReadState();
     ASSERT_EQ(stateBefore, Offering(true));
-    const auto statusBefore = CaptureScreen(ScreenRectOf(app.Control(IDC_STATUS_BUTTON)));
+    const auto statusBefore = CaptureStatusDisplay(app);
     ASSERT_TRUE(statusBefore.has_value());
 
     app.ClickActionButton();
@@ -166,10 +160,7 @@ TEST_F(E2eRefusedApply, ShowsTheErrorAndChangesNothing) {
     EXPECT_EQ(test::ReadPolicyValues(), before);
     EXPECT_EQ(test::GetServiceStartType(), SERVICE_DISABLED);
     EXPECT_EQ(app.ReadState(), stateBefore);
-    const auto statusAfter = CaptureScreen(ScreenRectOf(app.Control(IDC_STATUS_BUTTON)));
-    ASSERT_TRUE(statusAfter.has_value());
-    const auto pixels = static_cast<std::uint64_t>(statusBefore->Width()) * statusBefore->Height();
-    EXPECT_LE(statusAfter->DistanceTo(*statusBefore), pixels * 3 * 4) << "the status display changed";
+    EXPECT_TRUE(StatusShownAsBefore(app, *statusBefore));
 }
 
 }  // namespace

@@ -9,8 +9,7 @@
 #include "res/resource.h"
 #include "tests/cli/kestravac_runner.h"
 #include "tests/e2e/lock_holder_process.h"
-#include "tests/e2e/remote_window.h"
-#include "tests/e2e/screenshot.h"
+#include "tests/e2e/status_display.h"
 #include "tests/e2e/user_input.h"
 
 namespace kestrava::e2e {
@@ -25,28 +24,8 @@ constexpr char kInterruptedText[] =
     "A previous change to Automatic Updates was interrupted before it finished; this change was made over what it "
     "left.";
 
-// A point on the dialog's bare background, away from every control.
-POINT RestingPointOf(HWND dialog) {
-    RECT client{};
-    ::GetClientRect(dialog, &client);
-    POINT point{4, client.bottom - 4};
-    ::ClientToScreen(dialog, &point);
-    return point;
-}
-
 bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
-}
-
-// A few pixels of difference at most: the same icon, drawn again.
-::testing::AssertionResult SamePicture(const PixelImage& before, const PixelImage& after) {
-    const std::uint64_t distance = after.DistanceTo(before);
-    const auto pixels = static_cast<std::uint64_t>(before.Width()) * before.Height();
-    if (distance <= pixels * 3 * 4) {
-        return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure() << "the picture changed: distance " << distance << " over " << pixels
-                                         << " pixels";
 }
 
 class ChangeLockE2e : public KestravaE2eTest {
@@ -113,7 +92,7 @@ TEST_F(ChangeLockE2e, TheWindowSaysAnotherChangeIsInProgressAndLeavesEverythingA
     KestravaApp& app = App();
     ASSERT_TRUE(MovePointerTo(RestingPointOf(app.Dialog())));
     const DialogState stateBefore = app.ReadState();
-    const auto statusBefore = CaptureScreen(ScreenRectOf(app.Control(IDC_STATUS_BUTTON)));
+    const auto statusBefore = CaptureStatusDisplay(app);
     ASSERT_TRUE(statusBefore.has_value());
     ASSERT_TRUE(m_holder.Start());
 
@@ -125,9 +104,7 @@ TEST_F(ChangeLockE2e, TheWindowSaysAnotherChangeIsInProgressAndLeavesEverythingA
     EXPECT_EQ(message.icon, MessageBoxIcon::Warning);
     EXPECT_TRUE(Unchanged());
     EXPECT_EQ(app.ReadState(), stateBefore);
-    const auto statusAfter = CaptureScreen(ScreenRectOf(app.Control(IDC_STATUS_BUTTON)));
-    ASSERT_TRUE(statusAfter.has_value());
-    EXPECT_TRUE(SamePicture(*statusBefore, *statusAfter));
+    EXPECT_TRUE(StatusShownAsBefore(app, *statusBefore));
 
     // With the holder gone the same click goes through.
     m_holder.Kill();
