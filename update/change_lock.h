@@ -12,7 +12,10 @@ namespace kestrava {
 
 enum class LockState : std::uint8_t {
     Acquired,
-    AcquiredAfterAbandon,  // the holder before ended without releasing it
+    // The holder before ended without releasing it. Seen only while another
+    // handle kept the mutex alive (a change waiting for it): once its last
+    // handle is closed a mutex is gone, and a later change finds a new one.
+    AcquiredAfterAbandon,
     TimedOut,              // still held by another change when the wait ran out
     Unavailable,           // the lock could not be made or opened (Error() says why)
 };
