@@ -28,7 +28,7 @@ StatusReads ReadAutoUpdateStatusReads() {
     const bool on = DecideAutoUpdateStatus(policyRead, serviceRead);
     if (!on && policyRead.value_or(true)) {
         KTRACE("%s - Autoupdate is enabled but Service is disabled ************************ ",
-               "CMorvaneDlg::CheckAutoUpdateStatus");
+               "CheckAutoUpdateStatus");
     }
     return {policyRead, serviceRead, on};
 }

@@ -16,7 +16,7 @@ static_assert(kKeyRead == KEY_READ && kKeyAllAccess == KEY_ALL_ACCESS &&
 
 namespace {
 
-constexpr char kSetRegistryValue[] = "CMorvaneDlg::SetRegistryValue";
+constexpr char kSetRegistryValue[] = "SetRegistryValue";
 
 using IsWow64ProcessProc = BOOL(WINAPI*)(HANDLE, PBOOL);
 

@@ -53,7 +53,7 @@ DWORD QueryServiceStartType(SC_HANDLE service, DWORD& dwStartType) {
 }
 
 BOOL CheckService(BOOL& bServiceEnabled) {
-    constexpr char kName[] = "CMorvaneDlg::CheckService";
+    constexpr char kName[] = "CheckService";
     KTRACE("%s - Checking the Service %s.", kName, kUpdateServiceName);
 
     const OpenedService opened = OpenUpdateService(kName, SERVICE_QUERY_CONFIG);
@@ -74,7 +74,7 @@ BOOL CheckService(BOOL& bServiceEnabled) {
 }
 
 DWORD SetUpdateServiceStartType(DWORD dwStartType) {
-    constexpr char kName[] = "CMorvaneDlg::ManageService";
+    constexpr char kName[] = "ManageService";
     const bool bEnable = dwStartType != SERVICE_DISABLED;
     KTRACE("%s - %s the Service %s.", kName, bEnable ? "Enabling" : "Disabling", kUpdateServiceName);
 
@@ -99,7 +99,7 @@ BOOL ManageService(BOOL bEnable) {
 }
 
 BOOL ControlService() {
-    constexpr char kName[] = "CMorvaneDlg::ControlService";
+    constexpr char kName[] = "ControlService";
     KTRACE("%s - Stopping Service %s.", kName, kUpdateServiceName);
 
     const OpenedService opened = OpenUpdateService(kName, SERVICE_STOP);
