@@ -5,15 +5,20 @@
 #include "common/trace.h"
 #include "framework/application.h"
 #include "kestrava_settings.h"
-#include "update/apply_sequence.h"
-#include "update/auto_update_switch.h"
+#include "app/status_view.h"
+#include "update/apply_change.h"
 #include "update/auto_update_policy.h"
-#include "update/policy_store.h"
+#include "update/auto_update_status.h"
 #include "update/status_rules.h"
 #include "versioncheck/version_checker.h"
 #include "versioncheck/version_notice.h"
 
 namespace {
+
+// How long an apply waits while another change (kestravac, another window)
+// finishes. Changes take well under a second; the window stays frozen
+// meanwhile, so not long.
+constexpr DWORD kApplyWaitMs = 5000;
 
 constexpr const char* kUpdateBehaviours[] = {
     "Let me choose when to Download and Install Updates",
@@ -176,32 +181,29 @@ void CMorvaneDlg::OnDisableSelected() {
 
 // --- Apply ------------------------------------------------------------------
 
-BOOL CMorvaneDlg::SetRegistryValue() {
-    // All choices are read before the registry is touched.
+kestrava::AutoUpdatePolicy CMorvaneDlg::ReadChoices() const {
     const bool enable = m_EnableRadio.GetCheck() != 0;
     const int optionIndex = m_OptionsCombo.GetCurSel();
     const bool doNotRestart = m_NoRestartCheck.GetCheck() != 0;
-    const kestrava::AutoUpdatePolicy policy = kestrava::MakeAutoUpdatePolicy(enable, optionIndex, doNotRestart);
-    KTRACE("%s - %s Autoupdate on Windows", "CMorvaneDlg::SetRegistryValue", enable ? "Enabling" : "Disabling");
-    KTRACE("%s - dwAutoUpdate = %d , dwOptions = %d, dwDoNotRestart = %d", "CMorvaneDlg::SetRegistryValue",
-           static_cast<int>(policy.dwAutoUpdate), static_cast<int>(policy.dwOptions),
-           static_cast<int>(policy.dwDoNotRestart));
-    return kestrava::WriteAutoUpdatePolicy(policy);
+    return kestrava::MakeAutoUpdatePolicy(enable, optionIndex, doNotRestart);
 }
 
 void CMorvaneDlg::OnActionButton() {
-    // The choice is the one shown when the button was pressed; nothing can
-    // change it before the sequence ends.
+    // The choice is the one shown when the button was pressed; all choices
+    // are read before anything is touched.
     const bool enable = m_EnableRadio.GetCheck() != 0;
+    kestrava::ChangeRequest request;
+    request.kind = enable ? kestrava::ChangeKind::Enable : kestrava::ChangeKind::Disable;
+    request.policy = ReadChoices();
+    request.dwWaitMs = kApplyWaitMs;
 
-    // The service is touched only once the policy is written.
-    const bool policyWritten = SetRegistryValue() != FALSE;
-    const bool serviceSwitched = policyWritten && kestrava::SwitchUpdateService(enable);
+    // The lock is released inside: the message box below holds nobody up.
+    const kestrava::ChangeResult result = kestrava::ApplyChange(request);
 
-    const kestrava::ApplyOutcome outcome = kestrava::DecideApplyOutcome(enable, policyWritten, serviceSwitched);
-    ::MessageBoxA(m_hWnd, outcome.strMessage, kestrava::kMessageCaption, MB_OK | outcome.nIcon);
+    const kestrava::ApplyMessage message = kestrava::GetApplyMessage(enable, result.outcome, result.bPreviousInterrupted);
+    ::MessageBoxA(m_hWnd, message.strMessage.c_str(), kestrava::kMessageCaption, MB_OK | message.nIcon);
 
-    switch (outcome.followUp) {
+    switch (message.followUp) {
     case kestrava::ApplyFollowUp::ShowAppliedStatus:
         ShowAutoUpdateStatus(enable ? TRUE : FALSE);
         OfferOppositeOf(enable ? TRUE : FALSE);
@@ -228,7 +230,11 @@ void CMorvaneDlg::StartVersionCheck() {
 }
 
 void CMorvaneDlg::OnVersionNotice() {
-    if (m_VersionNotice) {
-        kestrava::ShowVersionNotice(m_hWnd, *m_VersionNotice);
+    if (!m_VersionNotice) {
+        return;
+    }
+    const std::string notice = m_VersionNotice->TakeNotice();
+    if (!notice.empty()) {
+        ::SetDlgItemTextA(m_hWnd, IDC_NOTICE_LINK, notice.c_str());
     }
 }

@@ -12,6 +12,7 @@
 #include "framework/standard_controls.h"
 #include "res/resource.h"
 #include "shade/palette_bitmap.h"
+#include "update/auto_update_policy.h"
 
 namespace kestrava {
 class VersionNoticeChannel;
@@ -31,8 +32,8 @@ public:
     void OnDisableSelected();
     void OnActionButton();
 
-    // Writes the policy from the choices shown in the window.
-    BOOL SetRegistryValue();
+    // The policy record of the choices shown in the window.
+    kestrava::AutoUpdatePolicy ReadChoices() const;
 
     // Opens the product help page (the hidden help button).
     void LaunchInternetExplorer();

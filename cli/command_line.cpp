@@ -25,6 +25,10 @@ const char kUsage[] =
     "      the service to Windows' own start type for this Windows version.\n"
     "  check --expect enabled|disabled\n"
     "      Exit 0 when the status is the expected one, 1 when it is not.\n"
+    "\n"
+    "  enable, disable and defaults take --wait SECONDS, before or after the\n"
+    "  command: how long to wait while another change (the window, another\n"
+    "  kestravac) is in progress; 0 does not wait. Default 30, at most 86400.\n"
     "  --help, -h, /?\n"
     "      Show this help.\n"
     "\n"
@@ -33,7 +37,10 @@ const char kUsage[] =
     "  1  check: the status is not the expected one\n"
     "  2  bad usage; nothing was touched\n"
     "  3  the policy could not be changed and was left as it was\n"
-    "  4  the policy was changed, but the service could not be switched\n";
+    "  4  the policy was changed, but the service could not be switched\n"
+    "  5  another change was in progress for the whole wait; nothing was touched\n"
+    "  6  a write failed and putting back what had changed failed too: the\n"
+    "     policy may be partly changed; check it with 'kestravac status'\n";
 
 namespace {
 
@@ -77,6 +84,28 @@ std::optional<CommandKind> CommandNamed(const char* name) {
     return std::nullopt;
 }
 
+bool IsChange(CommandKind kind) {
+    return kind == CommandKind::Enable || kind == CommandKind::Disable || kind == CommandKind::Defaults;
+}
+
+// Whole seconds, digits only, at most kMaxWaitSeconds.
+std::optional<std::uint32_t> WaitSeconds(const char* text) {
+    std::uint32_t seconds = 0;
+    if (*text == '\0') {
+        return std::nullopt;
+    }
+    for (const char* c = text; *c != '\0'; ++c) {
+        if (*c < '0' || *c > '9') {
+            return std::nullopt;
+        }
+        seconds = seconds * 10 + static_cast<std::uint32_t>(*c - '0');
+        if (seconds > kMaxWaitSeconds) {
+            return std::nullopt;
+        }
+    }
+    return seconds;
+}
+
 ParsedCommandLine Failure(std::string error) {
     ParsedCommandLine parsed;
     parsed.error = std::move(error);
@@ -112,10 +141,20 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
             return parsed;
         }
     }
-    if (argc < 2) {
+    // --wait may stand before the command too.
+    int first = 1;
+    std::optional<std::string> waitBeforeCommand;
+    if (first < argc && Is(argv[first], "--wait")) {
+        if (first + 1 >= argc) {
+            return Failure("'--wait' needs a value: whole seconds, 0 not to wait");
+        }
+        waitBeforeCommand = argv[first + 1];
+        first += 2;
+    }
+    if (argc <= first) {
         return Failure("no command given");
     }
-    const char* const name = argv[1];
+    const char* const name = argv[first];
     const std::optional<CommandKind> kind = CommandNamed(name);
     if (!kind) {
         return Failure("unknown command " + Echo(name));
@@ -123,8 +162,28 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
 
     Command command;
     command.kind = *kind;
-    bool bSeenJson = false, bSeenBehaviour = false, bSeenRestart = false, bSeenExpect = false;
-    for (int i = 2; i < argc; ++i) {
+    bool bSeenJson = false, bSeenBehaviour = false, bSeenRestart = false, bSeenExpect = false, bSeenWait = false;
+    const auto setWait = [&command, &bSeenWait](const std::string& value) -> std::optional<std::string> {
+        if (!IsChange(command.kind)) {
+            return std::string("'--wait' is only for enable, disable and defaults");
+        }
+        if (bSeenWait) {
+            return std::string("'--wait' given twice");
+        }
+        bSeenWait = true;
+        const std::optional<std::uint32_t> seconds = WaitSeconds(value.c_str());
+        if (!seconds) {
+            return "unknown value " + Echo(value.c_str()) + " for '--wait': use whole seconds from 0 to 86400";
+        }
+        command.nWaitSeconds = *seconds;
+        return std::nullopt;
+    };
+    if (waitBeforeCommand) {
+        if (const std::optional<std::string> error = setWait(*waitBeforeCommand)) {
+            return Failure(*error);
+        }
+    }
+    for (int i = first + 1; i < argc; ++i) {
         const char* const option = argv[i];
         // The option's value is the next argument.
         const auto takeValue = [&]() -> std::optional<std::string> {
@@ -159,6 +218,10 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
         } else if (command.kind == CommandKind::Enable && Is(option, "--allow-restart")) {
             if (twice(bSeenRestart)) return Failure("'--allow-restart' given twice");
             command.bAllowRestart = true;
+        } else if (Is(option, "--wait") && IsChange(command.kind)) {
+            const std::optional<std::string> value = takeValue();
+            if (!value) return Failure("'--wait' needs a value: whole seconds, 0 not to wait");
+            if (const std::optional<std::string> error = setWait(*value)) return Failure(*error);
         } else if (command.kind == CommandKind::Check && Is(option, "--expect")) {
             if (twice(bSeenExpect)) return Failure("'--expect' given twice");
             const std::optional<std::string> value = takeValue();

@@ -12,12 +12,17 @@ enum class CommandKind : std::uint8_t { Help, Status, Enable, Disable, Defaults,
 // The window's update-behaviour choices, in the order of its combo box.
 enum class UpdateBehaviour : std::uint8_t { Notify, Download, Install };
 
+// How long a change waits for another one to finish, unless --wait says.
+inline constexpr std::uint32_t kDefaultWaitSeconds = 30;
+inline constexpr std::uint32_t kMaxWaitSeconds = 86400;
+
 struct Command {
     CommandKind kind = CommandKind::Help;
     bool bJson = false;                                   // status --json
     UpdateBehaviour behaviour = UpdateBehaviour::Download;  // enable --behaviour
     bool bAllowRestart = false;                           // enable --allow-restart
     bool bExpectEnabled = false;                          // check --expect
+    std::uint32_t nWaitSeconds = kDefaultWaitSeconds;     // enable, disable, defaults: --wait
 };
 
 struct ParsedCommandLine {

@@ -6,10 +6,9 @@
 
 #include "cli/exit_codes.h"
 #include "cli/status_format.h"
-#include "update/apply_sequence.h"
-#include "update/auto_update_switch.h"
+#include "update/apply_change.h"
+#include "update/auto_update_status.h"
 #include "update/machine_facts_reader.h"
-#include "update/policy_store.h"
 #include "update/status_notes.h"
 #include "update/update_service.h"
 
@@ -45,20 +44,21 @@ std::string ErrorText(DWORD dwError) {
     return text;
 }
 
-// Exit 3: what failed, whether it was put back, and what to do about it.
-int ReportPolicyUnchanged(TextOut& err, const char* action, const PolicyChange& change) {
+// Exit 3 or 6: what failed, whether it was put back, and what to do about it.
+int ReportPolicyUnchanged(TextOut& err, const char* action, const ChangeResult& result) {
     err << "kestravac: Failed to " << action << ": the policy " << PolicyKeyName() << " could not be changed";
-    if (change.status == ERROR_ACCESS_DENIED) {
+    if (result.policy.dwError == ERROR_ACCESS_DENIED) {
         err << " (access denied). Run kestravac elevated (from an administrator prompt) or as SYSTEM.";
     } else {
-        err << " (" << ErrorText(static_cast<DWORD>(change.status)) << ").";
+        err << " (" << ErrorText(result.policy.dwError) << ").";
     }
-    if (change.bLeftAsItWas) {
+    if (result.outcome == ChangeOutcome::Refused) {
         err << " The policy was left as it was.\n";
-    } else {
-        err << " Putting back what had already changed failed as well: check the policy with 'kestravac status'.\n";
+        return kExitPolicyUnchanged;
     }
-    return kExitPolicyUnchanged;
+    err << " Putting back what had already changed failed as well: the policy may be partly changed; check it "
+           "with 'kestravac status'.\n";
+    return kExitPolicyNotPutBack;
 }
 
 std::string ServiceReason(const ServiceFacts& service) {
@@ -82,66 +82,107 @@ int RunStatus(const Command& command, TextOut& out) {
 
 int RunCheck(const Command& command, TextOut& out) {
     const bool on = ReadAutoUpdateStatus() != FALSE;
-    out << GetStatusView(on).strToolTip << "\n";
+    out << StatusVerdictLine(on) << "\n";
     return on == command.bExpectEnabled ? kExitSuccess : kExitCheckMismatch;
 }
 
-// enable and disable: the window's apply with the window's values.
-int RunApply(bool enable, const AutoUpdatePolicy& policy, TextOut& out, TextOut& err,
-             RegistryWriter& writer) {
-    const StatusReport before = ReadStatusReport();
-    const PolicyChange change = WritePolicyValues(policy, writer);
-    if (!change) {
-        return ReportPolicyUnchanged(err, enable ? "Enable Automatic Updates" : "Disable Automatic Updates", change);
+const char* ActionName(ChangeKind kind) {
+    switch (kind) {
+    case ChangeKind::Enable: return "Enable Automatic Updates";
+    case ChangeKind::Disable: return "Disable Automatic Updates";
+    case ChangeKind::Defaults: break;
     }
-    const bool serviceSwitched = SwitchUpdateService(enable);
-    const StatusReport after = ReadStatusReport();
-    const ChangeText changed = FormatChange(before, after);
-    out << changed.text;
+    return "restore Windows' defaults";
+}
 
-    const ApplyOutcome outcome = DecideApplyOutcome(enable, true, serviceSwitched);
-    if (!serviceSwitched) {
-        err << "kestravac: " << outcome.strMessage << ServiceReason(after.service) << "\n";
+// The service half of a change that did not reach the machine (exit 4).
+int ReportServiceNotSwitched(TextOut& err, const ChangeResult& result) {
+    if (result.kind != ChangeKind::Defaults) {
+        err << "kestravac: " << ChangeOutcomeText(result.kind == ChangeKind::Enable, result.outcome)
+            << ServiceReason(result.after.service) << "\n";
         return kExitServiceNotSwitched;
     }
-    out << (changed.bUnchanged ? kUnchanged : outcome.strMessage) << "\n";
+    const bool reached = result.after.service.presence == ServicePresence::Present;
+    err << "kestravac: The policy values were removed, but the Windows Update service could not be set to its "
+           "default start type ("
+        << StartTypeName(result.dwStartTypeWanted) << ")"
+        << (reached ? " (" + ErrorText(result.service.dwError) + ")" : ServiceReason(result.after.service))
+        << ". Make sure you have Administrator permissions and try again.\n";
+    return kExitServiceNotSwitched;
+}
+
+// What one change did: the values and start type before and after, then
+// the outcome; problems go to err. Returns the exit code.
+int ReportChange(const ChangeResult& result, std::uint32_t nWaitSeconds, TextOut& out, TextOut& err) {
+    if (result.outcome == ChangeOutcome::Busy) {
+        err << "kestravac: Another change to Automatic Updates is in progress (waited " << std::to_string(nWaitSeconds)
+            << (nWaitSeconds == 1 ? " second" : " seconds") << "). Nothing was changed; try again when it has "
+            << "finished.\n";
+        return kExitBusy;
+    }
+    if (result.bPreviousInterrupted) {
+        err << "kestravac: warning: " << kPreviousChangeInterruptedText << "\n";
+    }
+    if (!result.policy.bDone) {
+        return ReportPolicyUnchanged(err, ActionName(result.kind), result);
+    }
+
+    const ChangeText changed = FormatChange(result.before, result.after);
+    out << changed.text;
+    if (result.kind == ChangeKind::Defaults) {
+        if (result.bPolicyKeyRemoved) {
+            out << "Policy key: removed (nothing else was left in it)\n";
+        } else if (result.after.policy.bKeyExists) {
+            out << "Policy key: kept (it holds other values or keys)\n";
+        }
+    }
+
+    switch (result.outcome) {
+    case ChangeOutcome::FailedNotPutBack:
+        err << "kestravac: Failed to " << ActionName(result.kind) << ": the policy was written, but another "
+            << "program changed it before the change ended; the policy may be partly changed; check it with "
+            << "'kestravac status'.\n";
+        return kExitPolicyNotPutBack;
+    case ChangeOutcome::PolicyAppliedServiceNotSwitched:
+        return ReportServiceNotSwitched(err, result);
+    default:
+        break;
+    }
+    if (result.kind == ChangeKind::Defaults) {
+        if (!result.bDelayedStartSet) {
+            err << "kestravac: warning: the Windows Update service starts automatically, but its delayed start "
+                   "could not be set ("
+                << ErrorText(result.service.dwError) << ").\n";
+        }
+        out << (result.outcome == ChangeOutcome::Unchanged ? kUnchanged : "Windows' defaults restored.") << "\n";
+    } else {
+        out << (result.outcome == ChangeOutcome::Unchanged
+                    ? kUnchanged
+                    : ChangeOutcomeText(result.kind == ChangeKind::Enable, result.outcome))
+            << "\n";
+    }
     return kExitSuccess;
 }
 
-int RunDefaults(TextOut& out, TextOut& err, RegistryWriter& writer) {
-    const StatusReport before = ReadStatusReport();
-    const PolicyRemoval removal = RemovePolicyValues(writer);
-    if (!removal.change) {
-        return ReportPolicyUnchanged(err, "restore Windows' defaults", removal.change);
+// enable, disable and defaults: the window's apply with the window's values.
+int RunChange(const Command& command, TextOut& out, TextOut& err, RegistryWriter& writer) {
+    ChangeRequest request;
+    request.dwWaitMs = command.nWaitSeconds * 1000u;
+    switch (command.kind) {
+    case CommandKind::Enable:
+        request.kind = ChangeKind::Enable;
+        // The window's check box starts ticked: no restart unless allowed.
+        request.policy = MakeAutoUpdatePolicy(true, OptionIndexOf(command.behaviour), !command.bAllowRestart);
+        break;
+    case CommandKind::Disable:
+        request.kind = ChangeKind::Disable;
+        request.policy = MakeAutoUpdatePolicy(false, OptionIndexOf(UpdateBehaviour::Download), true);
+        break;
+    default:
+        request.kind = ChangeKind::Defaults;
+        break;
     }
-    const ServiceStartConfig config = WindowsDefaultServiceStart();
-    const ServiceStartChange serviceChange = SetServiceStartConfig(config);
-    const StatusReport after = ReadStatusReport();
-    const ChangeText changed = FormatChange(before, after);
-    out << changed.text;
-    if (removal.bKeyRemoved) {
-        out << "Policy key: removed (nothing else was left in it)\n";
-    } else if (after.policy.bKeyExists) {
-        out << "Policy key: kept (it holds other values or keys)\n";
-    }
-
-    if (!serviceChange.bStartTypeSet) {
-        err << "kestravac: The policy values were removed, but the Windows Update service could not be set to "
-               "its default start type ("
-            << StartTypeName(config.dwStartType) << ")"
-            << (after.service.presence == ServicePresence::Present
-                    ? " (" + ErrorText(serviceChange.dwError) + ")"
-                    : ServiceReason(after.service))
-            << ". Make sure you have Administrator permissions and try again.\n";
-        return kExitServiceNotSwitched;
-    }
-    if (!serviceChange.bDelayedSet) {
-        err << "kestravac: warning: the Windows Update service starts automatically, but its delayed start could "
-               "not be set ("
-            << ErrorText(serviceChange.dwError) << ").\n";
-    }
-    out << (changed.bUnchanged ? kUnchanged : "Windows' defaults restored.") << "\n";
-    return kExitSuccess;
+    return ReportChange(ApplyChange(request, writer), command.nWaitSeconds, out, err);
 }
 
 }  // namespace
@@ -156,14 +197,9 @@ int RunCommand(const Command& command, TextOut& out, TextOut& err, RegistryWrite
     case CommandKind::Check:
         return RunCheck(command, out);
     case CommandKind::Enable:
-        // The window's check box starts ticked: no restart unless allowed.
-        return RunApply(true, MakeAutoUpdatePolicy(true, OptionIndexOf(command.behaviour), !command.bAllowRestart),
-                        out, err, writer);
     case CommandKind::Disable:
-        return RunApply(false, MakeAutoUpdatePolicy(false, OptionIndexOf(UpdateBehaviour::Download), true), out, err,
-                        writer);
     case CommandKind::Defaults:
-        return RunDefaults(out, err, writer);
+        return RunChange(command, out, err, writer);
     }
     return kExitBadUsage;
 }

@@ -253,7 +253,7 @@ std::string DescribeStartType(const ServiceFacts& service) {
 }
 
 std::string FormatStatusText(const StatusReport& report, const std::vector<StatusNote>& notes) {
-    std::string text = std::string(GetStatusView(report.on).strToolTip) + "\n";
+    std::string text = std::string(StatusVerdictLine(report.on)) + "\n";
     text += "Policy key: " + PolicyKeyName() + " (" + std::to_string(report.policy.nRegistryView) +
             "-bit registry view)" + (report.policy.bKeyExists ? "" : ", absent") + "\n";
     for (std::size_t i = 0; i < report.policy.values.size(); ++i) {

@@ -1,11 +1,16 @@
-// The apply sequence as decisions over plain values: which service steps
-// follow a successful policy write, and what the user is told and shown
-// afterwards. The dialog only carries them out. Portable: no Windows header.
+// One change to the Automatic Updates switch as values: what was asked,
+// which service steps follow the policy, what the machine showed before and
+// after, and the outcome decided from those. The change itself is carried
+// out by ApplyChange (update/apply_change.h); the window and kestravac only
+// show its result. Portable: no Windows header.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+
+#include "update/auto_update_policy.h"
+#include "update/machine_facts.h"
 
 namespace kestrava {
 
@@ -28,28 +33,68 @@ struct ServiceSteps {
 // started); disabling asks the service to stop, then disables it.
 ServiceSteps GetServiceSteps(bool enable);
 
-// Message box values: caption and the MB_ICON* numbers.
-inline constexpr char kMessageCaption[] = "Kestrava";
-inline constexpr std::uint32_t kIconError = 0x10;        // MB_ICONERROR
-inline constexpr std::uint32_t kIconWarning = 0x30;      // MB_ICONWARNING
-inline constexpr std::uint32_t kIconInformation = 0x40;  // MB_ICONINFORMATION
-
-enum class ApplyFollowUp : std::uint8_t {
-    ShowAppliedStatus,  // show the applied action as status, offer the opposite
-    RecheckStatus,      // read the status back from the system (CheckAutoUpdateStatus)
-    LeaveUnchanged,     // status display and radio buttons stay as they were
+enum class ChangeKind : std::uint8_t {
+    Enable,    // write the record (NoAutoUpdate 0), service to automatic start
+    Disable,   // write the record (NoAutoUpdate 1), stop request, service disabled
+    Defaults,  // remove the three values, service to Windows' own start type
 };
 
-struct ApplyOutcome {
-    bool bStop;  // the sequence ended at the policy write: the service was not touched
-    const char* strMessage;
-    std::uint32_t nIcon;  // shown with kMessageCaption and a single OK button
-    ApplyFollowUp followUp;
+enum class ChangeOutcome : std::uint8_t {
+    Applied,                          // the machine now holds the change
+    Unchanged,                        // it already held it; nothing differs
+    Refused,                          // nothing written: the machine is as it was
+    PolicyAppliedServiceNotSwitched,  // the policy holds the change, the service does not
+    FailedNotPutBack,                 // a write failed and undoing it failed too
+    Busy,                             // another change held the lock; nothing was touched
 };
 
-// policyWritten: the result of the policy write. serviceSwitched: the
-// result of the start-type step (the stop request does not count); it is
-// ignored when the policy was not written.
-ApplyOutcome DecideApplyOutcome(bool enable, bool policyWritten, bool serviceSwitched);
+// The result of one step: done, or the Windows error code that stopped it.
+struct StepResult {
+    bool bDone = false;
+    std::uint32_t dwError = 0;
+};
+
+// Everything one change did, as ApplyChange returns it.
+struct ChangeResult {
+    ChangeKind kind = ChangeKind::Enable;
+    ChangeOutcome outcome = ChangeOutcome::Refused;
+    // The holder before this one ended without releasing the lock: what it
+    // left is in `before`.
+    bool bPreviousInterrupted = false;
+    // Read under the lock, just before the first write and just after the
+    // last one (not read when busy).
+    StatusReport before;
+    StatusReport after;
+    StepResult policy;
+    bool bPolicyLeftAsItWas = true;  // after a failed policy step: what it changed was put back
+    bool bPolicyKeyRemoved = false;  // defaults: the emptied key went too
+    StepResult service;              // not run when the policy step failed
+    bool bDelayedStartSet = true;    // defaults with automatic start: the delayed flag too
+    std::uint32_t dwStartTypeWanted = 0;
+};
+
+// Whether the policy values read back are exactly what the change writes:
+// the record's three REG_DWORDs, or for defaults none of the three.
+bool PolicyShowsChange(ChangeKind kind, const AutoUpdatePolicy& policy, const PolicyFacts& facts);
+
+// Whether the start type read back is the one the change sets.
+bool ServiceShowsChange(std::uint32_t dwStartTypeWanted, const ServiceFacts& facts);
+
+// Whether two reads show the same values, types and start type.
+bool SameMachineState(const StatusReport& a, const StatusReport& b);
+
+// The outcome from the steps' results and the after-read: success is only
+// what the machine shows at the after-read.
+ChangeOutcome DecideChangeOutcome(const StepResult& policy, bool bPolicyLeftAsItWas, const StepResult& service,
+                                  bool bPolicyShown, bool bServiceShown, bool bMachineChanged);
+
+// The sentence that tells a person the outcome of an enable or disable
+// (the window's message box, kestravac's last line).
+const char* ChangeOutcomeText(bool enable, ChangeOutcome outcome);
+
+// Said alongside the outcome when a previous change was interrupted.
+inline constexpr char kPreviousChangeInterruptedText[] =
+    "A previous change to Automatic Updates was interrupted before it finished; this change was made over what "
+    "it left.";
 
 }  // namespace kestrava

@@ -2,10 +2,9 @@
 
 #include <windows.h>
 
-#include "update/auto_update_switch.h"
+#include "update/auto_update_status.h"
 #include "update/policy_store.h"
 #include "update/registry_key.h"
-#include "update/service_handle.h"
 #include "update/stored_registry_value.h"
 #include "update/update_service.h"
 
@@ -38,39 +37,30 @@ PolicyFacts ReadPolicyFacts() {
 ServiceFacts ReadServiceFacts() {
     ServiceFacts facts;
     // Only what a user without administrator rights may ask for.
-    const ServiceHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
-    if (!manager) {
-        facts.dwError = GetLastError();
-        return facts;
-    }
-    const ServiceHandle service(
-        OpenServiceA(manager.Get(), kUpdateServiceName, SERVICE_QUERY_CONFIG | SERVICE_QUERY_STATUS));
-    if (!service) {
+    const OpenedService opened = OpenUpdateService("ReadServiceFacts", SERVICE_QUERY_CONFIG | SERVICE_QUERY_STATUS);
+    if (!opened) {
         facts.dwError = GetLastError();
         facts.presence =
             facts.dwError == ERROR_SERVICE_DOES_NOT_EXIST ? ServicePresence::Missing : ServicePresence::Unreadable;
         return facts;
     }
     facts.presence = ServicePresence::Present;
+    const SC_HANDLE service = opened.service.Get();
 
-    DWORD dwNeeded = 0;
-    QueryServiceConfigA(service.Get(), nullptr, 0, &dwNeeded);
-    if (dwNeeded != 0) {
-        std::vector<BYTE> buffer(dwNeeded);
-        auto* config = reinterpret_cast<QUERY_SERVICE_CONFIGA*>(buffer.data());
-        if (QueryServiceConfigA(service.Get(), config, dwNeeded, &dwNeeded)) {
-            facts.startType = config->dwStartType;
-        }
+    DWORD dwStartType = 0;
+    if (QueryServiceStartType(service, dwStartType) == ERROR_SUCCESS) {
+        facts.startType = dwStartType;
     }
+    DWORD dwNeeded = 0;
     // Systems that keep no delayed-start setting refuse the query; then it
     // stays unknown.
     SERVICE_DELAYED_AUTO_START_INFO delayed{};
-    if (QueryServiceConfig2A(service.Get(), SERVICE_CONFIG_DELAYED_AUTO_START_INFO,
+    if (QueryServiceConfig2A(service, SERVICE_CONFIG_DELAYED_AUTO_START_INFO,
                              reinterpret_cast<BYTE*>(&delayed), sizeof delayed, &dwNeeded)) {
         facts.delayedAutoStart = delayed.fDelayedAutostart != FALSE;
     }
     SERVICE_STATUS status{};
-    if (QueryServiceStatus(service.Get(), &status)) {
+    if (QueryServiceStatus(service, &status)) {
         facts.currentState = status.dwCurrentState;
     }
     return facts;

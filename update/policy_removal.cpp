@@ -18,13 +18,14 @@ unsigned ErrorCode(LSTATUS status) {
 }
 
 // Writes back the values removed before a failed removal.
-bool UndoRemoval(HKEY key, const std::array<StoredValue, 3>& saved, std::size_t removedUpTo) {
+bool UndoRemoval(RegistryWriter& writer, HKEY key, const std::array<StoredValue, 3>& saved,
+                 std::size_t removedUpTo) {
     bool bRestored = true;
     for (std::size_t i = 0; i < removedUpTo; ++i) {
         if (!saved[i].bPresent) {
             continue;
         }
-        const LSTATUS status = RestoreStoredValue(key, kPolicyValueNames[i], saved[i]);
+        const LSTATUS status = writer.RestoreValue(key, kPolicyValueNames[i], saved[i]);
         if (status != ERROR_SUCCESS) {
             bRestored = false;
             KTRACE("%s - Failed to restore the value of %s - Error: 0x%.8x", kName, kPolicyValueNames[i],
@@ -86,7 +87,7 @@ PolicyRemoval RemovePolicyValues(RegistryWriter& writer) {
         if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND) {
             KTRACE("%s - Failed to remove the value of %s - Error: 0x%.8x", kName, kPolicyValueNames[i],
                    ErrorCode(status));
-            removal.change = {status, UndoRemoval(key.Get(), saved, i)};
+            removal.change = {status, UndoRemoval(writer, key.Get(), saved, i)};
             return removal;
         }
     }

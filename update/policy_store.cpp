@@ -16,7 +16,7 @@ static_assert(kKeyRead == KEY_READ && kKeyAllAccess == KEY_ALL_ACCESS &&
 
 namespace {
 
-constexpr char kSetRegistryValue[] = "CMorvaneDlg::SetRegistryValue";
+constexpr char kSetRegistryValue[] = "SetRegistryValue";
 
 using IsWow64ProcessProc = BOOL(WINAPI*)(HANDLE, PBOOL);
 
@@ -28,49 +28,58 @@ unsigned ErrorCode(LSTATUS status) {
 }
 
 // The policy key and those of its parents that do not exist yet, deepest
-// first: what RegCreateKeyEx will create.
-std::vector<std::string> MissingPolicyKeys(REGSAM view) {
-    std::vector<std::string> missing;
+// first: what RegCreateKeyEx will create, and so what a failed write may
+// delete again. Only ERROR_FILE_NOT_FOUND means missing: a key that exists
+// but cannot be opened (its DACL, say) is not ours to delete, so any other
+// error is returned and the write does not start.
+LSTATUS FindMissingPolicyKeys(REGSAM view, std::vector<std::string>& missing) {
+    missing.clear();
     std::string path = kPolicyKeyPath;
     for (;;) {
         RegistryKey probe;
-        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ | view, probe.Receive()) ==
-            ERROR_SUCCESS) {
-            break;
+        const LSTATUS status = RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ | view, probe.Receive());
+        if (status == ERROR_SUCCESS) {
+            return ERROR_SUCCESS;
+        }
+        if (status != ERROR_FILE_NOT_FOUND) {
+            return status;
         }
         missing.push_back(path);
         const std::size_t separator = path.rfind('\\');
         if (separator == std::string::npos) {
-            break;
+            return ERROR_SUCCESS;
         }
         path.resize(separator);
     }
-    return missing;
 }
 
 // Puts back the values written before a failed write. Keys that the failed
 // write created go again as well, deepest first. True when all is as it was.
-bool UndoPolicyWrite(RegistryKey& key, const std::vector<std::string>& createdKeys, REGSAM view,
-                     const std::array<StoredValue, 3>& saved, std::size_t writtenCount) {
-    bool bRestored = true;
+bool UndoPolicyWrite(RegistryWriter& writer, RegistryKey& key, const std::vector<std::string>& createdKeys,
+                     REGSAM view, const std::array<StoredValue, 3>& saved, std::size_t writtenCount) {
+    bool bValuesRestored = true;
     for (std::size_t i = 0; i < writtenCount; ++i) {
-        const LSTATUS status = RestoreStoredValue(key.Get(), kPolicyValueNames[i], saved[i]);
+        const LSTATUS status = writer.RestoreValue(key.Get(), kPolicyValueNames[i], saved[i]);
         if (status != ERROR_SUCCESS) {
-            bRestored = false;
+            bValuesRestored = false;
             KTRACE("%s - Failed to restore the value of %s - Error: 0x%.8x", kSetRegistryValue,
                    kPolicyValueNames[i], ErrorCode(status));
         }
     }
     key.Reset();
+    // A key this write created takes whatever is left in it when it goes:
+    // once they are all gone, all is as it was whatever the values did.
+    bool bKeysDeleted = true;
     for (const std::string& created : createdKeys) {
         const LSTATUS status = RegDeleteKeyExA(HKEY_LOCAL_MACHINE, created.c_str(), view, 0);
         if (status != ERROR_SUCCESS) {
-            bRestored = false;
+            bKeysDeleted = false;
             KTRACE("%s - Failed to delete the registry key it created - Error: 0x%.8x",
                    kSetRegistryValue, ErrorCode(status));
             break;
         }
     }
+    const bool bRestored = createdKeys.empty() ? bValuesRestored : bKeysDeleted;
     if (bRestored) {
         KTRACE("%s - Restored the registry values written before the failure", kSetRegistryValue);
     }
@@ -146,11 +155,17 @@ PolicyChange WritePolicyValues(const AutoUpdatePolicy& policy, RegistryWriter& w
     // gathers the choices; this half starts at the open.
     const REGSAM access = PolicyWriteAccess(Check64bitSystem() != FALSE);
     const REGSAM view = access & KEY_WOW64_64KEY;
-    const std::vector<std::string> missingKeys = MissingPolicyKeys(view);
+    std::vector<std::string> missingKeys;
+    LSTATUS status = FindMissingPolicyKeys(view, missingKeys);
+    if (status != ERROR_SUCCESS) {
+        KTRACE("%s - Failed to open the registry key or one of its parents - Error: 0x%.8x", kSetRegistryValue,
+               ErrorCode(status));
+        return {status, true};
+    }
     char szClass[] = "";
     RegistryKey key;
     DWORD dwDisposition = 0;
-    LSTATUS status = RegCreateKeyExA(HKEY_LOCAL_MACHINE, kPolicyKeyPath, 0, szClass,
+    status = RegCreateKeyExA(HKEY_LOCAL_MACHINE, kPolicyKeyPath, 0, szClass,
                                      REG_OPTION_NON_VOLATILE, access, nullptr, key.Receive(),
                                      &dwDisposition);
     if (status != ERROR_SUCCESS) {
@@ -181,7 +196,7 @@ PolicyChange WritePolicyValues(const AutoUpdatePolicy& policy, RegistryWriter& w
             KTRACE("%s - Failed to set the value of %s - Error: 0x%.8x", kSetRegistryValue,
                    kPolicyValueNames[i], ErrorCode(status));
             const bool bRestored =
-                UndoPolicyWrite(key, bCreatedKey ? missingKeys : std::vector<std::string>{}, view, saved, i);
+                UndoPolicyWrite(writer, key, bCreatedKey ? missingKeys : std::vector<std::string>{}, view, saved, i);
             return {status, bRestored};
         }
     }

@@ -1,9 +1,15 @@
 #include "update/registry_writer.h"
 
+#include "update/stored_registry_value.h"
+
 namespace kestrava {
 
 LSTATUS RegistryWriter::DeleteValue(HKEY key, const char* valueName) {
     return RegDeleteValueA(key, valueName);
+}
+
+LSTATUS RegistryWriter::RestoreValue(HKEY key, const char* valueName, const StoredValue& value) {
+    return RestoreStoredValue(key, valueName, value);
 }
 
 LSTATUS SystemRegistryWriter::SetDword(HKEY key, const char* valueName, DWORD value) {

@@ -1,9 +1,11 @@
 // The registry calls of the policy write and removal that tests need to
-// make fail part-way: a refusal in the middle of a change cannot be produced
-// for real.
+// make fail part-way: a refusal in the middle of a change, or of the undo
+// after it, cannot be produced for real.
 #pragma once
 
 #include <windows.h>
+
+#include "update/machine_facts.h"
 
 namespace kestrava {
 
@@ -16,6 +18,11 @@ public:
 
     // Deletes a value; RegDeleteValueA unless a test refuses it.
     virtual LSTATUS DeleteValue(HKEY key, const char* valueName);
+
+    // Puts a value back as it was (deletes it when it was absent), undoing
+    // a change that failed part-way; RestoreStoredValue unless a test
+    // refuses it.
+    virtual LSTATUS RestoreValue(HKEY key, const char* valueName, const StoredValue& value);
 };
 
 // RegSetValueExA, as the program uses it.

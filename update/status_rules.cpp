@@ -1,7 +1,5 @@
 #include "update/status_rules.h"
 
-#include "res/resource.h"
-
 namespace kestrava {
 
 namespace {
@@ -23,18 +21,8 @@ bool DecideAutoUpdateStatus(StatusRead policyUpdatesOn, StatusRead serviceEnable
     return serviceEnabled.value_or(true);
 }
 
-StatusView GetStatusView(bool on) {
-    if (on) {
-        return {IDI_STATUS_ENABLED, IDI_STATUS_ENABLED_HOVER, "Current AutoUpdate Status: ENABLED"};
-    }
-    return {IDI_STATUS_DISABLED, IDI_STATUS_DISABLED_HOVER, "Current AutoUpdate Status: DISABLED"};
-}
-
-ActionView GetActionView(bool enable) {
-    if (enable) {
-        return {"Enable AutoUpdate", "Enable Automatic Updates on your System", true};
-    }
-    return {"Disable AutoUpdate", "Disable Automatic Updates on your System", false};
+const char* StatusVerdictLine(bool on) {
+    return on ? "Current AutoUpdate Status: ENABLED" : "Current AutoUpdate Status: DISABLED";
 }
 
 bool OffersEnable(bool statusOn) {

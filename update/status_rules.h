@@ -1,5 +1,5 @@
-// Whether automatic updates are on, how the status button shows it, and
-// which action the window offers. Portable: no Windows header.
+// Whether automatic updates are on, the line that says so, and which
+// action is offered against it. Portable: no Windows header.
 #pragma once
 
 #include <cstdint>
@@ -23,21 +23,9 @@ bool NeedsServiceCheck(StatusRead policyUpdatesOn);
 // counts as on. serviceEnabled is ignored when the service was not asked.
 bool DecideAutoUpdateStatus(StatusRead policyUpdatesOn, StatusRead serviceEnabled);
 
-// What the status button shows.
-struct StatusView {
-    std::uint16_t nIcon;
-    std::uint16_t nHoverIcon;
-    const char* strToolTip;
-};
-StatusView GetStatusView(bool on);
-
-// What the action area shows for the selected action.
-struct ActionView {
-    const char* strCaption;  // window text of the action button
-    const char* strToolTip;  // tooltip of the action button
-    bool bOptionsEnabled;    // check box 1031 and combo box 1032
-};
-ActionView GetActionView(bool enable);
+// The verdict line, "Current AutoUpdate Status: ENABLED" or "...DISABLED":
+// the window's status tip and the first line kestravac prints.
+const char* StatusVerdictLine(bool on);
 
 // The action offered is always the opposite of the status: true when
 // "Enable" is to be selected. The offered radio button is checked first,

@@ -1,5 +1,7 @@
 #include "update/update_service.h"
 
+#include <vector>
+
 #include "common/trace.h"
 #include "update/service_handle.h"
 #include "update/status_rules.h"
@@ -8,101 +10,99 @@ namespace kestrava {
 
 static_assert(SERVICE_DISABLED == 4, "IsServiceStartTypeEnabled tests against 4");
 
-namespace {
-
-constexpr DWORD kConfigBufferSize = 4096;
-
-unsigned LastError() {
-    return static_cast<unsigned>(GetLastError());
-}
-
-// The manager and the service opened in it. The service is declared after
-// the manager, so it is closed first.
-struct OpenedService {
-    ServiceHandle manager;
-    ServiceHandle service;
-
-    explicit operator bool() const { return static_cast<bool>(service); }
-};
-
-// Opens the manager and then the service; on failure traces for caller and
-// returns what could be opened (false as a whole).
-OpenedService OpenUpdateService(const char* caller, DWORD serviceAccess,
-                                DWORD managerAccess = SC_MANAGER_ALL_ACCESS) {
+OpenedService OpenUpdateService(const char* caller, DWORD serviceAccess) {
     OpenedService opened;
-    opened.manager.Reset(OpenSCManagerA(nullptr, nullptr, managerAccess));
+    opened.manager.Reset(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
     if (!opened.manager) {
-        KTRACE("%s - Failed to open service manager. Error = 0x%.8x", caller, LastError());
+        const DWORD dwError = GetLastError();
+        KTRACE("%s - Failed to open service manager. Error = 0x%.8x", caller, static_cast<unsigned>(dwError));
+        SetLastError(dwError);
         return opened;
     }
     opened.service.Reset(OpenServiceA(opened.manager.Get(), kUpdateServiceName, serviceAccess));
     if (!opened.service) {
+        const DWORD dwError = GetLastError();
         KTRACE("%s - Failed to open service %s. Error = 0x%.8x", caller, kUpdateServiceName,
-               LastError());
+               static_cast<unsigned>(dwError));
+        opened.manager.Reset();
+        SetLastError(dwError);
     }
     return opened;
 }
 
-}  // namespace
+DWORD QueryServiceStartType(SC_HANDLE service, DWORD& dwStartType) {
+    // The first call tells the size; the configuration may grow in between,
+    // so ask again while it does.
+    DWORD dwNeeded = 0;
+    if (QueryServiceConfigA(service, nullptr, 0, &dwNeeded)) {
+        return ERROR_INVALID_DATA;  // no configuration at all
+    }
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        DWORD dwError = GetLastError();
+        if (dwError != ERROR_INSUFFICIENT_BUFFER || dwNeeded < sizeof(QUERY_SERVICE_CONFIGA)) {
+            return dwError == ERROR_SUCCESS ? ERROR_INVALID_DATA : dwError;
+        }
+        std::vector<BYTE> buffer(dwNeeded);
+        auto* config = reinterpret_cast<QUERY_SERVICE_CONFIGA*>(buffer.data());
+        if (QueryServiceConfigA(service, config, dwNeeded, &dwNeeded)) {
+            dwStartType = config->dwStartType;
+            return ERROR_SUCCESS;
+        }
+    }
+    return GetLastError();
+}
 
 BOOL CheckService(BOOL& bServiceEnabled) {
-    constexpr char kName[] = "CMorvaneDlg::CheckService";
+    constexpr char kName[] = "CheckService";
     KTRACE("%s - Checking the Service %s.", kName, kUpdateServiceName);
 
-    // Connecting is all a query needs: so the status can be read without
-    // administrator rights, as the command line does.
-    const OpenedService opened = OpenUpdateService(kName, SERVICE_QUERY_CONFIG, SC_MANAGER_CONNECT);
+    const OpenedService opened = OpenUpdateService(kName, SERVICE_QUERY_CONFIG);
     if (!opened) {
         return FALSE;
     }
-
-    union {
-        QUERY_SERVICE_CONFIGA config;
-        BYTE bytes[kConfigBufferSize];
-    } buffer{};
-    DWORD dwBytesNeeded = 0;
-    if (!QueryServiceConfigA(opened.service.Get(), &buffer.config, kConfigBufferSize,
-                             &dwBytesNeeded)) {
-        KTRACE("%s - QueryServiceConfig Failed for service %s. Error = 0x%.8x", kName,
-               kUpdateServiceName, LastError());
+    DWORD dwStartType = 0;
+    const DWORD dwError = QueryServiceStartType(opened.service.Get(), dwStartType);
+    if (dwError != ERROR_SUCCESS) {
+        KTRACE("%s - QueryServiceConfig Failed for service %s. Error = 0x%.8x", kName, kUpdateServiceName,
+               static_cast<unsigned>(dwError));
         return FALSE;
     }
-    const DWORD dwStartType = buffer.config.dwStartType;
-    KTRACE("%s - Current status of service %s is %d", kName, kUpdateServiceName,
-           static_cast<int>(dwStartType));
+    KTRACE("%s - Current status of service %s is %d", kName, kUpdateServiceName, static_cast<int>(dwStartType));
 
     bServiceEnabled = IsServiceStartTypeEnabled(dwStartType) ? TRUE : FALSE;
     return TRUE;
 }
 
-BOOL ManageService(BOOL bEnable) {
-    constexpr char kName[] = "CMorvaneDlg::ManageService";
-    KTRACE("%s - %s the Service %s.", kName, bEnable ? "Enabling" : "Disabling",
-           kUpdateServiceName);
+DWORD SetUpdateServiceStartType(DWORD dwStartType) {
+    constexpr char kName[] = "ManageService";
+    const bool bEnable = dwStartType != SERVICE_DISABLED;
+    KTRACE("%s - %s the Service %s.", kName, bEnable ? "Enabling" : "Disabling", kUpdateServiceName);
 
-    const OpenedService opened = OpenUpdateService(kName, SERVICE_ALL_ACCESS);
+    const OpenedService opened = OpenUpdateService(kName, SERVICE_CHANGE_CONFIG);
     if (!opened) {
-        return FALSE;
+        return GetLastError();
     }
+    if (!ChangeServiceConfigA(opened.service.Get(), SERVICE_NO_CHANGE, dwStartType, SERVICE_NO_CHANGE, nullptr,
+                              nullptr, nullptr, nullptr, nullptr, nullptr, nullptr)) {
+        const DWORD dwError = GetLastError();
+        KTRACE("%s - ChangeServiceConfig Failed for service %s. Error = 0x%.8x", kName, kUpdateServiceName,
+               static_cast<unsigned>(dwError));
+        return dwError;
+    }
+    KTRACE("%s - Successfully %s the Service %s.", kName, bEnable ? "Enabled" : "Disabled", kUpdateServiceName);
+    return ERROR_SUCCESS;
+}
 
-    const DWORD dwStartType = bEnable ? SERVICE_AUTO_START : SERVICE_DISABLED;
-    if (!ChangeServiceConfigA(opened.service.Get(), SERVICE_NO_CHANGE, dwStartType,
-                              SERVICE_NO_CHANGE, nullptr, nullptr, nullptr, nullptr, nullptr,
-                              nullptr, nullptr)) {
-        KTRACE("%s - ChangeServiceConfig Failed for service %s. Error = 0x%.8x", kName,
-               kUpdateServiceName, LastError());
-        return FALSE;
-    }
-    KTRACE("%s - Successfully %s the Service %s.", kName, bEnable ? "Enabled" : "Disabled",
-           kUpdateServiceName);
-    return TRUE;
+BOOL ManageService(BOOL bEnable) {
+    return SetUpdateServiceStartType(bEnable ? SERVICE_AUTO_START : SERVICE_DISABLED) == ERROR_SUCCESS ? TRUE
+                                                                                                       : FALSE;
 }
 
 BOOL ControlService() {
-    constexpr char kName[] = "CMorvaneDlg::ControlService";
+    constexpr char kName[] = "ControlService";
     KTRACE("%s - Stopping Service %s.", kName, kUpdateServiceName);
 
-    const OpenedService opened = OpenUpdateService(kName, SERVICE_ALL_ACCESS);
+    const OpenedService opened = OpenUpdateService(kName, SERVICE_STOP);
     if (!opened) {
         return FALSE;
     }
@@ -111,7 +111,7 @@ BOOL ControlService() {
     // running cannot be stopped.
     SERVICE_STATUS status{};
     ::ControlService(opened.service.Get(), SERVICE_CONTROL_STOP, &status);
-    KTRACE("%s - Successfully Stopped the service %s.", kName, kUpdateServiceName);
+    KTRACE("%s - Stop requested for the service %s.", kName, kUpdateServiceName);
     return TRUE;
 }
 

@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "res/resource.h"
-
 namespace kestrava {
 
 void VersionNoticeChannel::Open(HWND window, UINT message) {
@@ -35,14 +33,6 @@ bool VersionNoticeChannel::Deliver(std::string notice) {
     }
     m_Notice = std::move(notice);
     return PostMessageA(m_hWindow, m_Message, 0, 0) != FALSE;
-}
-
-bool ShowVersionNotice(HWND dialog, VersionNoticeChannel& channel) {
-    const std::string notice = channel.TakeNotice();
-    if (notice.empty()) {
-        return false;
-    }
-    return SetDlgItemTextA(dialog, IDC_NOTICE_LINK, notice.c_str()) != FALSE;
 }
 
 }  // namespace kestrava

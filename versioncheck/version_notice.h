@@ -5,7 +5,8 @@
 // std::shared_ptr, so it lives as long as either of them needs it:
 //   OnInitDialog:       channel->Open(hDlg, WM_VERSION_NOTICE);
 //                       StartVersionCheck(channel);
-//   WM_VERSION_NOTICE:  ShowVersionNotice(hDlg, *channel);
+//   WM_VERSION_NOTICE:  text = channel->TakeNotice(); the dialog shows it
+//                       (in its notice link) when it is not empty
 //   WM_DESTROY:         channel->Revoke();
 // Once Revoke has returned, the worker posts nothing more, so a check that
 // ends after the dialog has closed changes nothing.
@@ -47,10 +48,5 @@ private:
     UINT m_Message = 0;
     std::string m_Notice;
 };
-
-// The dialog's handler of the message: takes the notice and, if there is one,
-// makes it the text of the notice link (IDC_NOTICE_LINK). Returns whether a
-// text was set.
-bool ShowVersionNotice(HWND dialog, VersionNoticeChannel& channel);
 
 }  // namespace kestrava

@@ -42,6 +42,12 @@ TEST(CommandLineTest, AcceptsEachCommandWithItsOptions) {
     restartOnly.bAllowRestart = true;
     Command expectEnabled = Make(CommandKind::Check);
     expectEnabled.bExpectEnabled = true;
+    Command disableNoWait = Make(CommandKind::Disable);
+    disableNoWait.nWaitSeconds = 0;
+    Command installWait = installRestart;
+    installWait.nWaitSeconds = 90;
+    Command defaultsLongest = Make(CommandKind::Defaults);
+    defaultsLongest.nWaitSeconds = 86400;
 
     const struct {
         std::initializer_list<const char*> arguments;
@@ -62,6 +68,11 @@ TEST(CommandLineTest, AcceptsEachCommandWithItsOptions) {
         {{"-h"}, Make(CommandKind::Help)},
         {{"/?"}, Make(CommandKind::Help)},
         {{"enable", "--behaviour", "bogus", "-h"}, Make(CommandKind::Help)},  // help wins wherever it stands
+        // --wait before the command or among its options.
+        {{"--wait", "0", "disable"}, disableNoWait},
+        {{"disable", "--wait", "0"}, disableNoWait},
+        {{"enable", "--wait", "90", "--behaviour", "install", "--allow-restart"}, installWait},
+        {{"--wait", "86400", "defaults"}, defaultsLongest},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Describe(c.arguments));
@@ -72,7 +83,9 @@ TEST(CommandLineTest, AcceptsEachCommandWithItsOptions) {
         EXPECT_EQ(parsed.command.behaviour, c.expected.behaviour);
         EXPECT_EQ(parsed.command.bAllowRestart, c.expected.bAllowRestart);
         EXPECT_EQ(parsed.command.bExpectEnabled, c.expected.bExpectEnabled);
+        EXPECT_EQ(parsed.command.nWaitSeconds, c.expected.nWaitSeconds);
     }
+    EXPECT_EQ(Make(CommandKind::Enable).nWaitSeconds, 30u) << "the default wait";
 }
 
 TEST(CommandLineTest, TurnsAwayBadUsageWithAReason) {
@@ -100,6 +113,17 @@ TEST(CommandLineTest, TurnsAwayBadUsageWithAReason) {
         {{"check", "--expect", "on"}, "unknown value 'on' for '--expect'"},
         {{"check", "--expect", "enabled", "--expect", "enabled"}, "'--expect' given twice"},
         {{"status", nullptr}, "missing argument"},
+        {{"--wait"}, "'--wait' needs a value"},
+        {{"--wait", "5"}, "no command given"},
+        {{"disable", "--wait"}, "'--wait' needs a value"},
+        {{"disable", "--wait", "-1"}, "unknown value '-1' for '--wait'"},
+        {{"disable", "--wait", "1.5"}, "unknown value '1.5' for '--wait'"},
+        {{"disable", "--wait", ""}, "unknown value '' for '--wait'"},
+        {{"disable", "--wait", "86401"}, "unknown value '86401' for '--wait'"},
+        {{"disable", "--wait", "99999999999999999999"}, "unknown value '99999999999999999999' for '--wait'"},
+        {{"--wait", "1", "disable", "--wait", "2"}, "'--wait' given twice"},
+        {{"--wait", "1", "status"}, "'--wait' is only for enable, disable and defaults"},
+        {{"check", "--wait", "1", "--expect", "enabled"}, "unknown option '--wait' for 'check'"},
         // Echoed back as plain ASCII, shortened.
         {{"\x01\xff"}, "unknown command '\\x01\\xff'"},
         {{"enable", "--behaviour", "0123456789012345678901234567890123456789012345"},
@@ -131,8 +155,8 @@ TEST(CommandLineTest, BehavioursMapToTheWindowsComboIndexes) {
 TEST(CommandLineTest, UsageNamesEveryCommandOptionAndExitCode) {
     const std::string usage = kUsage;
     for (const char* word : {"status [--json]", "enable [--behaviour notify|download|install] [--allow-restart]",
-                             "disable", "defaults", "check --expect enabled|disabled", "--help, -h, /?", "  0  ",
-                             "  1  ", "  2  ", "  3  ", "  4  "}) {
+                             "disable", "defaults", "check --expect enabled|disabled", "--help, -h, /?", "--wait SECONDS",
+                             "  0  ", "  1  ", "  2  ", "  3  ", "  4  ", "  5  ", "  6  "}) {
         EXPECT_NE(usage.find(word), std::string::npos) << word;
     }
     for (const char c : usage) {

@@ -152,16 +152,21 @@ TEST_F(KestravacTest, RefusedPolicyWriteExits3AndLeavesEverythingAsItWas) {
 // on demand.
 class RefusingWriter : public RegistryWriter {
 public:
-    explicit RefusingWriter(std::string refused) : m_refused(std::move(refused)) {}
+    explicit RefusingWriter(std::string refused, bool refuseUndo = false)
+        : m_refused(std::move(refused)), m_bRefuseUndo(refuseUndo) {}
     LSTATUS SetDword(HKEY key, const char* valueName, DWORD value) override {
         return m_refused == valueName ? ERROR_ACCESS_DENIED : m_system.SetDword(key, valueName, value);
     }
     LSTATUS DeleteValue(HKEY key, const char* valueName) override {
         return m_refused == valueName ? ERROR_WRITE_FAULT : m_system.DeleteValue(key, valueName);
     }
+    LSTATUS RestoreValue(HKEY key, const char* valueName, const StoredValue& value) override {
+        return m_bRefuseUndo ? ERROR_WRITE_FAULT : m_system.RestoreValue(key, valueName, value);
+    }
 
 private:
     std::string m_refused;
+    bool m_bRefuseUndo;
     SystemRegistryWriter m_system;
 };
 
@@ -192,6 +197,29 @@ TEST_F(KestravacTest, ChangeRefusedPartWayIsPutBackAndExits3) {
         EXPECT_EQ(ReadPolicyValues(), before);
         EXPECT_EQ(ReadPolicyValue("OtherPolicy"), DwordValue(7));
         EXPECT_EQ(GetServiceStartType(), SERVICE_DISABLED) << "the service is not touched";
+    }
+}
+
+TEST_F(KestravacTest, FailedPutBackExits6AndSaysThePolicyMayBePartlyChanged) {
+    const struct {
+        std::vector<const char*> argv;
+        PolicyValues after;  // partly changed
+    } cases[] = {
+        {{"kestravac", "disable"}, Dwords(1, 4, 0)},
+        {{"kestravac", "defaults"}, {std::nullopt, DwordValue(4), DwordValue(0)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.argv[1]);
+        ASSERT_TRUE(Prepare(Dwords(0, 4, 0), SERVICE_AUTO_START));
+        RefusingWriter writer("AUOptions", /*refuseUndo=*/true);
+        cli::TextOut out, err;
+        EXPECT_EQ(cli::KestravacMain(static_cast<int>(c.argv.size()), c.argv.data(), out, err, writer), 6);
+        EXPECT_EQ(out.text, "");
+        EXPECT_TRUE(Contains(err.text, "Putting back what had already changed failed as well: the policy may be "
+                                       "partly changed; check it with 'kestravac status'.\n"))
+            << err.text;
+        EXPECT_EQ(ReadPolicyValues(), c.after);
+        EXPECT_EQ(GetServiceStartType(), SERVICE_AUTO_START) << "the service is not touched";
     }
 }
 

@@ -7,7 +7,8 @@
 
 #include <optional>
 #include <string>
-#include <vector>
+
+#include "tests/support/key_dacl_guard.h"
 
 namespace kestrava::test {
 
@@ -17,15 +18,13 @@ namespace kestrava::test {
 class PolicyWriteDenial {
 public:
     PolicyWriteDenial();
-    ~PolicyWriteDenial();
     PolicyWriteDenial(const PolicyWriteDenial&) = delete;
     PolicyWriteDenial& operator=(const PolicyWriteDenial&) = delete;
 
-    bool Denied() const { return m_bDenied; }
+    bool Denied() const { return m_dacl && m_dacl->Set(); }
 
 private:
-    std::vector<BYTE> m_savedSecurity;
-    bool m_bDenied = false;
+    std::optional<KeyDaclGuard> m_dacl;
 };
 
 // Wine reports the Windows version named by HKCU\Software\Wine "Version"

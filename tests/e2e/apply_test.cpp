@@ -6,6 +6,9 @@
 #include <array>
 
 #include "res/resource.h"
+#include "tests/cli/machine_guards.h"
+#include "tests/e2e/status_display.h"
+#include "tests/e2e/user_input.h"
 
 namespace kestrava::e2e {
 namespace {
@@ -124,6 +127,41 @@ INSTANTIATE_TEST_SUITE_P(
         ApplyCase{"EnableWithoutTheService", kUpdatesOffNoService, true, 1, true, kServiceNotEnabledText,
                   kWarning, {0, 3, 1}, std::nullopt, false}),
     [](const ::testing::TestParamInfo<ApplyCase>& testCase) { return std::string(testCase.param.name); });
+
+using E2eRefusedApply = KestravaE2eTest;
+
+// The policy key as a user without administrator rights meets it: readable,
+// not writable. The window says so and changes nothing, on the machine or on
+// the screen.
+TEST_F(E2eRefusedApply, ShowsTheErrorAndChangesNothing) {
+    const test::PolicyValues before{test::DwordValue(1), test::DwordValue(1), test::DwordValue(0)};
+    ASSERT_TRUE(Prepare(kUpdatesOff));
+    ASSERT_TRUE(test::SetPolicyValues(before));
+    test::PolicyWriteDenial denial;
+    ASSERT_TRUE(denial.Denied());
+    KestravaApp& app = App();
+    ASSERT_TRUE(app.Start());
+
+    ASSERT_TRUE(MovePointerTo(RestingPointOf(app.Dialog())));
+    const DialogState stateBefore = app.ReadState();
+    ASSERT_EQ(stateBefore, Offering(true));
+    const auto statusBefore = CaptureStatusDisplay(app);
+    ASSERT_TRUE(statusBefore.has_value());
+
+    app.ClickActionButton();
+    MessageBoxContent message;
+    ASSERT_TRUE(app.AnswerMessageBox(message));
+    EXPECT_EQ(message.caption, "Kestrava");
+    EXPECT_EQ(message.text,
+              "Failed to Enable Automatic Updates due to insufficient rights. Make sure you have Administrator "
+              "permissions and try again.");
+    EXPECT_EQ(message.icon, MessageBoxIcon::Error);
+
+    EXPECT_EQ(test::ReadPolicyValues(), before);
+    EXPECT_EQ(test::GetServiceStartType(), SERVICE_DISABLED);
+    EXPECT_EQ(app.ReadState(), stateBefore);
+    EXPECT_TRUE(StatusShownAsBefore(app, *statusBefore));
+}
 
 }  // namespace
 }  // namespace kestrava::e2e

@@ -208,8 +208,13 @@ bool KestravaApp::HasMessageBox() const {
 
 ::testing::AssertionResult KestravaApp::AnswerMessageBox(MessageBoxContent& content) {
     HWND box = nullptr;
-    if (!WaitUntil([&] { return (box = FindMessageBox(m_processId, m_dialog)) != nullptr; })) {
-        return ::testing::AssertionFailure() << "no message box appeared";
+    // Seen once it has its text: a box may be visible a moment before that
+    // while the program's thread is busy.
+    if (!WaitUntil([&] {
+            box = FindMessageBox(m_processId, m_dialog);
+            return box != nullptr && !WindowText(::GetDlgItem(box, 0xFFFF)).empty();
+        })) {
+        return ::testing::AssertionFailure() << "no message box with a text appeared";
     }
     content = ReadMessageBox(box);
     if (auto dismissed = DismissMessageBox(box); !dismissed) {

@@ -51,31 +51,11 @@ TEST(StatusRuleTest, OnlyTheDisabledStartTypeReadsAsDisabled) {
     }
 }
 
-TEST(StatusViewTest, IconsAndToolTipForEachStatus) {
-    const StatusView on = GetStatusView(true);
-    EXPECT_EQ(on.nIcon, 150);
-    EXPECT_EQ(on.nHoverIcon, 152);
-    EXPECT_STREQ(on.strToolTip, "Current AutoUpdate Status: ENABLED");
-
-    const StatusView off = GetStatusView(false);
-    EXPECT_EQ(off.nIcon, 149);
-    EXPECT_EQ(off.nHoverIcon, 151);
-    EXPECT_STREQ(off.strToolTip, "Current AutoUpdate Status: DISABLED");
-}
-
-TEST(ActionViewTest, TheOppositeOfTheStatusIsOffered) {
-    // Status on offers "Disable" with the options greyed; off offers "Enable".
+TEST(StatusRuleTest, VerdictLineAndTheOppositeOffered) {
+    EXPECT_STREQ(StatusVerdictLine(true), "Current AutoUpdate Status: ENABLED");
+    EXPECT_STREQ(StatusVerdictLine(false), "Current AutoUpdate Status: DISABLED");
     EXPECT_FALSE(OffersEnable(true));
-    const ActionView disable = GetActionView(OffersEnable(true));
-    EXPECT_STREQ(disable.strCaption, "Disable AutoUpdate");
-    EXPECT_STREQ(disable.strToolTip, "Disable Automatic Updates on your System");
-    EXPECT_FALSE(disable.bOptionsEnabled);
-
     EXPECT_TRUE(OffersEnable(false));
-    const ActionView enable = GetActionView(OffersEnable(false));
-    EXPECT_STREQ(enable.strCaption, "Enable AutoUpdate");
-    EXPECT_STREQ(enable.strToolTip, "Enable Automatic Updates on your System");
-    EXPECT_TRUE(enable.bOptionsEnabled);
 }
 
 }  // namespace

@@ -1,0 +1,54 @@
+#include "app/status_view.h"
+
+#include "res/resource.h"
+#include "update/status_rules.h"
+
+namespace kestrava {
+
+StatusView GetStatusView(bool on) {
+    if (on) {
+        return {IDI_STATUS_ENABLED, IDI_STATUS_ENABLED_HOVER, StatusVerdictLine(true)};
+    }
+    return {IDI_STATUS_DISABLED, IDI_STATUS_DISABLED_HOVER, StatusVerdictLine(false)};
+}
+
+ActionView GetActionView(bool enable) {
+    if (enable) {
+        return {"Enable AutoUpdate", "Enable Automatic Updates on your System", true};
+    }
+    return {"Disable AutoUpdate", "Disable Automatic Updates on your System", false};
+}
+
+ApplyMessage GetApplyMessage(bool enable, ChangeOutcome outcome, bool bPreviousInterrupted) {
+    ApplyMessage message{ChangeOutcomeText(enable, outcome), kIconInformation, ApplyFollowUp::ShowAppliedStatus};
+    switch (outcome) {
+    case ChangeOutcome::Applied:
+    case ChangeOutcome::Unchanged:
+        break;
+    case ChangeOutcome::Refused:
+        message.nIcon = kIconError;
+        message.followUp = ApplyFollowUp::LeaveUnchanged;
+        break;
+    case ChangeOutcome::Busy:
+        message.nIcon = kIconWarning;
+        message.followUp = ApplyFollowUp::LeaveUnchanged;
+        break;
+    case ChangeOutcome::PolicyAppliedServiceNotSwitched:
+        // The policy and the service now disagree: show what the system
+        // really reports rather than the action just attempted.
+        message.nIcon = kIconWarning;
+        message.followUp = ApplyFollowUp::RecheckStatus;
+        break;
+    case ChangeOutcome::FailedNotPutBack:
+        message.nIcon = kIconError;
+        message.followUp = ApplyFollowUp::RecheckStatus;
+        break;
+    }
+    if (bPreviousInterrupted) {
+        message.strMessage += "\n\n";
+        message.strMessage += kPreviousChangeInterruptedText;
+    }
+    return message;
+}
+
+}  // namespace kestrava

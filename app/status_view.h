@@ -1,0 +1,50 @@
+// What the main dialog shows: the status button for a status, the action
+// area for the offered action, and the message box and follow-up after an
+// apply. Portable: no Windows header.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "update/apply_sequence.h"
+
+namespace kestrava {
+
+// What the status button shows.
+struct StatusView {
+    std::uint16_t nIcon;
+    std::uint16_t nHoverIcon;
+    const char* strToolTip;  // the verdict line kestravac prints too
+};
+StatusView GetStatusView(bool on);
+
+// What the action area shows for the selected action.
+struct ActionView {
+    const char* strCaption;  // window text of the action button
+    const char* strToolTip;  // tooltip of the action button
+    bool bOptionsEnabled;    // check box 1031 and combo box 1032
+};
+ActionView GetActionView(bool enable);
+
+// Message box values: caption and the MB_ICON* numbers.
+inline constexpr char kMessageCaption[] = "Kestrava";
+inline constexpr std::uint32_t kIconError = 0x10;        // MB_ICONERROR
+inline constexpr std::uint32_t kIconWarning = 0x30;      // MB_ICONWARNING
+inline constexpr std::uint32_t kIconInformation = 0x40;  // MB_ICONINFORMATION
+
+enum class ApplyFollowUp : std::uint8_t {
+    ShowAppliedStatus,  // show the applied action as status, offer the opposite
+    RecheckStatus,      // read the status back from the system (CheckAutoUpdateStatus)
+    LeaveUnchanged,     // status display and radio buttons stay as they were
+};
+
+struct ApplyMessage {
+    std::string strMessage;
+    std::uint32_t nIcon;  // shown with kMessageCaption and a single OK button
+    ApplyFollowUp followUp;
+};
+
+// The message box and what follows it, for the result of one apply.
+ApplyMessage GetApplyMessage(bool enable, ChangeOutcome outcome, bool bPreviousInterrupted);
+
+}  // namespace kestrava

@@ -1,0 +1,84 @@
+#include "app/status_view.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "update/status_rules.h"
+
+namespace kestrava {
+namespace {
+
+TEST(StatusViewTest, IconsAndToolTipForEachStatus) {
+    const StatusView on = GetStatusView(true);
+    EXPECT_EQ(on.nIcon, 150);
+    EXPECT_EQ(on.nHoverIcon, 152);
+    EXPECT_STREQ(on.strToolTip, "Current AutoUpdate Status: ENABLED");
+
+    const StatusView off = GetStatusView(false);
+    EXPECT_EQ(off.nIcon, 149);
+    EXPECT_EQ(off.nHoverIcon, 151);
+    EXPECT_STREQ(off.strToolTip, "Current AutoUpdate Status: DISABLED");
+}
+
+TEST(ActionViewTest, TheOppositeOfTheStatusIsOffered) {
+    // Status on offers "Disable" with the options greyed; off offers "Enable".
+    const ActionView disable = GetActionView(OffersEnable(true));
+    EXPECT_STREQ(disable.strCaption, "Disable AutoUpdate");
+    EXPECT_STREQ(disable.strToolTip, "Disable Automatic Updates on your System");
+    EXPECT_FALSE(disable.bOptionsEnabled);
+
+    const ActionView enable = GetActionView(OffersEnable(false));
+    EXPECT_STREQ(enable.strCaption, "Enable AutoUpdate");
+    EXPECT_STREQ(enable.strToolTip, "Enable Automatic Updates on your System");
+    EXPECT_TRUE(enable.bOptionsEnabled);
+}
+
+TEST(ApplyMessageTest, MessageIconAndFollowUpOfEachOutcome) {
+    const struct {
+        bool enable;
+        ChangeOutcome outcome;
+        const char* message;
+        std::uint32_t icon;
+        ApplyFollowUp followUp;
+    } cases[] = {
+        {true, ChangeOutcome::Applied, "Successfully Enabled 'Windows Automatic Updates' on your system.", 0x40,
+         ApplyFollowUp::ShowAppliedStatus},
+        // Applying what the machine already holds is shown as any apply.
+        {false, ChangeOutcome::Unchanged, "Successfully Disabled 'Windows Automatic Updates' on your system.",
+         0x40, ApplyFollowUp::ShowAppliedStatus},
+        {false, ChangeOutcome::Refused,
+         "Failed to Disable Automatic Updates due to insufficient rights. Make sure you have Administrator "
+         "permissions and try again.",
+         0x10, ApplyFollowUp::LeaveUnchanged},
+        {true, ChangeOutcome::PolicyAppliedServiceNotSwitched,
+         "Automatic Updates were enabled in the policy, but the Windows Update service could not be set to start "
+         "automatically. Make sure you have Administrator permissions and try again.",
+         0x30, ApplyFollowUp::RecheckStatus},
+        {true, ChangeOutcome::FailedNotPutBack,
+         "Failed to Enable Automatic Updates, and what had already been changed could not be put back: the policy "
+         "may be partly changed. Check the status before you try again.",
+         0x10, ApplyFollowUp::RecheckStatus},
+        {false, ChangeOutcome::Busy,
+         "Another change to Automatic Updates is in progress. Nothing was changed; try again when it has finished.",
+         0x30, ApplyFollowUp::LeaveUnchanged},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "enable " << c.enable << ", outcome " << static_cast<int>(c.outcome));
+        const ApplyMessage message = GetApplyMessage(c.enable, c.outcome, false);
+        EXPECT_EQ(message.strMessage, c.message);
+        EXPECT_EQ(message.nIcon, c.icon);
+        EXPECT_EQ(message.followUp, c.followUp);
+    }
+    EXPECT_STREQ(kMessageCaption, "Kestrava");
+}
+
+TEST(ApplyMessageTest, AnInterruptedPreviousChangeIsSaidAfterTheOutcome) {
+    const ApplyMessage message = GetApplyMessage(false, ChangeOutcome::Applied, true);
+    EXPECT_EQ(message.strMessage, std::string("Successfully Disabled 'Windows Automatic Updates' on your system.\n\n") +
+                                      kPreviousChangeInterruptedText);
+    EXPECT_EQ(message.followUp, ApplyFollowUp::ShowAppliedStatus);
+}
+
+}  // namespace
+}  // namespace kestrava

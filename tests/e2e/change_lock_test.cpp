@@ -1,0 +1,118 @@
+// One change at a time, seen from outside: while another process holds the
+// change lock, kestravac and the window change nothing and say so; once
+// the holder dies holding it, the next change goes ahead at once.
+#include "tests/e2e/e2e_fixture.h"
+
+#include <chrono>
+#include <thread>
+
+#include "res/resource.h"
+#include "tests/cli/kestravac_runner.h"
+#include "tests/e2e/lock_holder_process.h"
+#include "tests/e2e/status_display.h"
+#include "tests/e2e/user_input.h"
+
+namespace kestrava::e2e {
+namespace {
+
+using test::KestravacRun;
+using test::RunKestravac;
+
+constexpr char kBusyText[] =
+    "Another change to Automatic Updates is in progress. Nothing was changed; try again when it has finished.";
+constexpr char kInterruptedText[] =
+    "A previous change to Automatic Updates was interrupted before it finished; this change was made over what it "
+    "left.";
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+class ChangeLockE2e : public KestravaE2eTest {
+protected:
+    // The machine as a fresh one holds it.
+    static ::testing::AssertionResult Unchanged() {
+        if (test::ReadPolicyValues() != test::PolicyValues{}) {
+            return ::testing::AssertionFailure() << "the policy changed";
+        }
+        if (test::GetServiceStartType() != std::optional<DWORD>(SERVICE_DEMAND_START)) {
+            return ::testing::AssertionFailure() << "the service start type changed";
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    LockHolderProcess m_holder;
+};
+
+TEST_F(ChangeLockE2e, KestravacGivesUpAfterItsWaitAndChangesNothing) {
+    ASSERT_TRUE(Prepare(kFreshMachine));
+    ASSERT_TRUE(m_holder.Start());
+
+    for (const char* wait : {"0", "1"}) {
+        SCOPED_TRACE(::testing::Message() << "--wait " << wait);
+        const auto started = std::chrono::steady_clock::now();
+        const KestravacRun run = RunKestravac({"--wait", wait, "disable"});
+        const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        RecordProperty(std::string("kestravac_wait_") + wait + "_seconds", std::to_string(seconds));
+        EXPECT_EQ(run.exitCode, 5) << run;
+        EXPECT_EQ(run.out, "");
+        EXPECT_TRUE(Contains(run.Err(), "Another change to Automatic Updates is in progress")) << run;
+        EXPECT_TRUE(Unchanged());
+    }
+    // Reading does not wait for the lock.
+    const KestravacRun status = RunKestravac({"status"});
+    EXPECT_EQ(status.exitCode, 0) << status;
+    EXPECT_EQ(RunKestravac({"check", "--expect", "enabled"}).exitCode, 0);
+}
+
+TEST_F(ChangeLockE2e, AChangeWaitingForAHolderThatDiesGoesAheadAndSaysSo) {
+    ASSERT_TRUE(Prepare(kFreshMachine));
+    ASSERT_TRUE(m_holder.Start());
+
+    KestravacRun waited;
+    std::thread waiting([&waited] { waited = RunKestravac({"--wait", "60", "disable"}); });
+    // Long enough for kestravac to have started and to wait on the lock.
+    ::Sleep(3000);
+    m_holder.Kill();
+    waiting.join();
+
+    EXPECT_EQ(waited.exitCode, 0) << waited;
+    EXPECT_TRUE(Contains(waited.Err(), std::string("warning: ") + kInterruptedText)) << waited;
+    EXPECT_TRUE(Contains(waited.Out(), "Service start type: manual (3) -> disabled (4)\n")) << waited;
+    EXPECT_EQ(test::GetServiceStartType(), SERVICE_DISABLED);
+
+    // And the lock is free again: no wait needed.
+    const KestravacRun next = RunKestravac({"--wait", "0", "enable"});
+    EXPECT_EQ(next.exitCode, 0) << next;
+    EXPECT_EQ(next.err, "");
+}
+
+TEST_F(ChangeLockE2e, TheWindowSaysAnotherChangeIsInProgressAndLeavesEverythingAsItWas) {
+    ASSERT_TRUE(PrepareAndStart(kFreshMachine));
+    KestravaApp& app = App();
+    ASSERT_TRUE(MovePointerTo(RestingPointOf(app.Dialog())));
+    const DialogState stateBefore = app.ReadState();
+    const auto statusBefore = CaptureStatusDisplay(app);
+    ASSERT_TRUE(statusBefore.has_value());
+    ASSERT_TRUE(m_holder.Start());
+
+    app.ClickActionButton();
+    MessageBoxContent message;
+    ASSERT_TRUE(app.AnswerMessageBox(message));
+    EXPECT_EQ(message.caption, "Kestrava");
+    EXPECT_EQ(message.text, kBusyText);
+    EXPECT_EQ(message.icon, MessageBoxIcon::Warning);
+    EXPECT_TRUE(Unchanged());
+    EXPECT_EQ(app.ReadState(), stateBefore);
+    EXPECT_TRUE(StatusShownAsBefore(app, *statusBefore));
+
+    // With the holder gone the same click goes through.
+    m_holder.Kill();
+    app.ClickActionButton();
+    ASSERT_TRUE(app.AnswerMessageBox(message));
+    EXPECT_EQ(message.icon, MessageBoxIcon::Information) << message.text;
+    EXPECT_EQ(test::GetServiceStartType(), SERVICE_DISABLED);
+}
+
+}  // namespace
+}  // namespace kestrava::e2e
