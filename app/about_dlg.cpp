@@ -31,8 +31,7 @@ BOOL CAboutDlg::OnInitDialog() {
 void CAboutDlg::OnPaint() {
     const kestrava::PaintDC paint(m_hWnd);
     const RECT client = GetClientRect();
-    kestrava::PaintShadeBackground(paint.Get(), m_Background, SHADE_DIAGONAL, client.right - client.left,
-                                   client.bottom - client.top);
+    m_Background.Paint(paint.Get(), SHADE_DIAGONAL, client.right - client.left, client.bottom - client.top);
 }
 
 HBRUSH CAboutDlg::OnCtlColor(HDC dc, HWND control, UINT ctlColorMessage) {

@@ -4,12 +4,12 @@
 // "About" link; each opening builds a fresh box.
 #pragma once
 
+#include "app/shade_background_paint.h"
 #include "controls/hyperlink_static.h"
 #include "framework/dialog.h"
 #include "framework/gdi.h"
 #include "framework/standard_controls.h"
 #include "res/resource.h"
-#include "shade/palette_bitmap.h"
 
 class CAboutDlg : public kestrava::Dialog {
 public:
@@ -25,7 +25,7 @@ protected:
     HBRUSH OnCtlColor(HDC dc, HWND control, UINT ctlColorMessage) override;
 
 private:
-    CPaletteBitmap m_Background;
+    kestrava::ShadeBackgroundPaint m_Background;
     kestrava::Static m_Heading;
     CHyperLinkStatic m_WebLink;
 

@@ -5,13 +5,13 @@
 #include <cstdint>
 #include <memory>
 
+#include "app/shade_background_paint.h"
 #include "controls/hyperlink_static.h"
 #include "controls/shade_button.h"
 #include "framework/dialog.h"
 #include "framework/gdi.h"
 #include "framework/standard_controls.h"
 #include "res/resource.h"
-#include "shade/palette_bitmap.h"
 #include "update/auto_update_policy.h"
 
 namespace kestrava {
@@ -75,7 +75,7 @@ private:
     HICON m_hAppIcon;
     CHyperLinkStatic m_HelpLink;
     CHyperLinkStatic m_AboutLink;
-    CPaletteBitmap m_Background;
+    kestrava::ShadeBackgroundPaint m_Background;
     CShadeButton m_ActionButton;
     CHyperLinkStatic m_NoticeLink;
     CShadeButton m_CloseButton;

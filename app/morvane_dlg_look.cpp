@@ -157,7 +157,7 @@ void CMorvaneDlg::OnPaint() {
         ::DrawIcon(paint.Get(), x, y, m_hAppIcon);
         return;
     }
-    kestrava::PaintShadeBackground(paint.Get(), m_Background, SHADE_BEVEL, width, height);
+    m_Background.Paint(paint.Get(), SHADE_BEVEL, width, height);
 }
 
 BOOL CMorvaneDlg::OnEraseBkgnd(HDC /*dc*/) {

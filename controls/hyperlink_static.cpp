@@ -30,9 +30,11 @@ void CHyperLinkStatic::EnableToolTip() {
 }
 
 void CHyperLinkStatic::SetToolTipText(const char* text) {
-    if (m_bToolTipEnabled) {
-        m_ToolTip.UpdateTipText(m_hWnd, text != nullptr ? text : "", kToolId);
+    if (!m_bToolTipEnabled) {
+        return;
     }
+    m_ToolTipText = text != nullptr ? text : "";
+    m_ToolTip.UpdateTipText(m_hWnd, m_ToolTipText.c_str(), kToolId);
 }
 
 void CHyperLinkStatic::SetNotifyParent() {
@@ -64,14 +66,28 @@ void CHyperLinkStatic::PreSubclassWindow() {
     m_hLinkCursor = ::LoadCursor(nullptr, IDC_HAND);
     SendMessage(STM_SETIMAGE, IMAGE_CURSOR, reinterpret_cast<LPARAM>(m_hLinkCursor));
 
+    // The tooltip window is a top-level window of its own, costly to make at
+    // start-up for a tip that may never show: it is made on first need, with
+    // the tool as it is now.
+    m_ToolRect = GetClientRect();
+}
+
+void CHyperLinkStatic::EnsureToolTip() {
+    if (m_ToolTip || m_hWnd == nullptr) {
+        return;
+    }
     if (m_ToolTip.Create(m_hWnd, TTS_ALWAYSTIP)) {
-        const RECT client = GetClientRect();
-        m_ToolTip.AddTool(m_hWnd, "", &client, kToolId);
+        m_ToolTip.AddTool(m_hWnd, m_ToolTipText.c_str(), &m_ToolRect, kToolId);
         ::ShowWindow(m_ToolTip.Get(), SW_HIDE);
     }
 }
 
 bool CHyperLinkStatic::PreTranslateMessage(MSG& message) {
+    // Only a link whose tip was enabled can ever show one; the first mouse
+    // message over it makes the window, which then sees that message too.
+    if (m_bToolTipEnabled && message.message >= WM_MOUSEFIRST && message.message <= WM_MOUSELAST) {
+        EnsureToolTip();
+    }
     m_ToolTip.RelayEvent(message);
     return kestrava::Static::PreTranslateMessage(message);
 }

@@ -42,7 +42,12 @@ public:
     COLORREF GetLinkColor() const { return m_LinkColor; }
     COLORREF GetHoverColor() const { return m_HoverColor; }
     HFONT GetUnderlineFont() const { return m_UnderlineFont.Get(); }
-    const kestrava::ToolTipCtrl& GetToolTip() const { return m_ToolTip; }
+    // The tooltip window; asking for it is a need, so it is made now if it
+    // was not yet (with the tip text held until then).
+    const kestrava::ToolTipCtrl& GetToolTip() {
+        EnsureToolTip();
+        return m_ToolTip;
+    }
 
 protected:
     void PreSubclassWindow() override;
@@ -59,6 +64,8 @@ private:
     // Hands the address to the shell; an empty one is not handed over.
     void OpenUrl(const std::string& url);
     void RedrawNow() const;
+    // Makes the tooltip window with its one tool, once the link is bound.
+    void EnsureToolTip();
 
     bool m_bNotifyParent = false;
     HCURSOR m_hLinkCursor = nullptr;  // the shared system hand cursor: not owned
@@ -66,6 +73,10 @@ private:
     bool m_bHover = false;
     kestrava::Font m_UnderlineFont;
     kestrava::ToolTipCtrl m_ToolTip;
+    // The tool's rectangle (the client area when the link was bound) and its
+    // text, held until the tooltip window is made.
+    RECT m_ToolRect{0, 0, 0, 0};
+    std::string m_ToolTipText;
     std::string m_Url;
     COLORREF m_HoverColor;
     COLORREF m_LinkColor;

@@ -187,22 +187,35 @@ void CShadeButton::BuildShadeBitmaps() {
     m_FocusLineV = std::move(looks.focusLineV);
 }
 
+const std::string& CShadeButton::ShownToolTipText() const {
+    return (m_IsChecked && !m_ToolTipTextChecked.empty()) ? m_ToolTipTextChecked : m_ToolTipText;
+}
+
 void CShadeButton::SetToolTipText(const std::string& text, const std::string& checkedText) {
     m_ToolTipText = text;
     m_ToolTipTextChecked = checkedText;
-    const std::string& shown = (m_IsChecked && !m_ToolTipTextChecked.empty()) ? m_ToolTipTextChecked : m_ToolTipText;
-
     if (m_ToolTip) {
-        m_ToolTip.UpdateTipText(m_hWnd, shown.c_str(), 0);
+        m_ToolTip.UpdateTipText(m_hWnd, ShownToolTipText().c_str(), 0);
         return;
     }
-    if (m_ToolTip.Create(m_hWnd, 0) && m_ToolTip.AddTool(m_hWnd, shown.c_str(), nullptr, 0)) {
+    // A tooltip window is a top-level window of its own, costly to make at
+    // start-up for a tip that may never show; it is made on first need.
+    m_HasToolTipText = true;
+}
+
+void CShadeButton::EnsureToolTip() {
+    if (m_ToolTip || !m_HasToolTipText || m_hWnd == nullptr) {
+        return;
+    }
+    // A window that cannot be made is tried again at the next need.
+    if (m_ToolTip.Create(m_hWnd, 0) && m_ToolTip.AddTool(m_hWnd, ShownToolTipText().c_str(), nullptr, 0)) {
         m_ToolTip.Activate(true);
         m_ToolTip.SetMaxTipWidth(kMaxTipWidth);
     }
 }
 
-void CShadeButton::RelayToToolTip(UINT message, WPARAM wParam, LPARAM lParam) const {
+void CShadeButton::RelayToToolTip(UINT message, WPARAM wParam, LPARAM lParam) {
+    EnsureToolTip();
     if (!m_ToolTip) {
         return;
     }
@@ -377,11 +390,10 @@ LRESULT CShadeButton::OnSetCheck(WPARAM check) {
     } else if (m_Kind == SHADE_BUTTON_RADIO && m_IsChecked) {
         UncheckRestOfGroup();
     }
+    // Without a window yet the text is chosen when the window is made.
     if (m_ToolTip) {
         m_ToolTip.Pop();
-        const std::string& shown =
-            (m_IsChecked && !m_ToolTipTextChecked.empty()) ? m_ToolTipTextChecked : m_ToolTipText;
-        m_ToolTip.UpdateTipText(m_hWnd, shown.c_str(), 0);
+        m_ToolTip.UpdateTipText(m_hWnd, ShownToolTipText().c_str(), 0);
     }
     Invalidate(TRUE);
     return 0;

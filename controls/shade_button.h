@@ -4,8 +4,9 @@
 // radio button that keeps its own check state.
 //
 // The faces are ready-made palette bitmaps (BuildShadeBitmaps); a paint only
-// copies them and composes the rest off screen, then puts the whole button
-// on the screen with one BitBlt.
+// copies them and composes the rest off screen, in a canvas kept while the
+// button keeps its size, then puts the whole button on the screen with one
+// BitBlt.
 #pragma once
 
 #include <windows.h>
@@ -15,6 +16,7 @@
 
 #include "framework/gdi.h"
 #include "framework/icon.h"
+#include "framework/offscreen_canvas.h"
 #include "framework/standard_controls.h"
 #include "framework/tooltip.h"
 #include "shade/palette_bitmap.h"
@@ -51,8 +53,9 @@ public:
     // normal colour. Does not repaint.
     COLORREF SetTextColors(COLORREF normal, COLORREF hover);
 
-    // The tip, and the tip while checked (empty: the same tip). The first call
-    // creates the tooltip window. Does not repaint.
+    // The tip, and the tip while checked (empty: the same tip). The texts are
+    // held until the tip is first needed (the first mouse message over the
+    // button): only then is the tooltip window made. Does not repaint.
     void SetToolTipText(const std::string& text, const std::string& checkedText = std::string());
 
     // (Re)builds the four faces and the two focus lines for the button's
@@ -78,7 +81,12 @@ public:
     HICON GetHoverIcon() const { return m_hIconHover ? m_hIconHover.Get() : m_hIconNormal.Get(); }
     HICON GetDisabledIcon() const { return m_hIconDisabled.Get(); }
     HFONT GetTextFont() const { return m_TextFont.Get(); }
-    const kestrava::ToolTipCtrl& GetToolTip() const { return m_ToolTip; }
+    // The tooltip window; asking for it is a need, so a tip text that waits
+    // for its window gets it now.
+    const kestrava::ToolTipCtrl& GetToolTip() {
+        EnsureToolTip();
+        return m_ToolTip;
+    }
     const CPaletteBitmap& GetShadeNormal() const { return m_ShadeNormal; }
     const CPaletteBitmap& GetShadeHover() const { return m_ShadeHover; }
     const CPaletteBitmap& GetFocusLineH() const { return m_FocusLineH; }
@@ -102,7 +110,11 @@ protected:
     LRESULT OnGetCheck() const;
 
 private:
-    void RelayToToolTip(UINT message, WPARAM wParam, LPARAM lParam) const;
+    // Makes the tooltip window with the text to show, once a text was set.
+    void EnsureToolTip();
+    const std::string& ShownToolTipText() const;
+    // Mouse messages only: the first one makes the tooltip window.
+    void RelayToToolTip(UINT message, WPARAM wParam, LPARAM lParam);
     void ToggleByKind();
     void ReleaseIcons();
     HICON LoadIconResource(WORD id) const;
@@ -124,6 +136,8 @@ private:
     bool m_IsHovering = false;
     bool m_IsMouseDown = false;
     kestrava::ToolTipCtrl m_ToolTip;
+    // A text was set and waits for the tooltip window.
+    bool m_HasToolTipText = false;
     short m_FocusRectMargin = 4;
     COLORREF m_NormalTextColor;
     COLORREF m_HoverTextColor;
@@ -139,4 +153,8 @@ private:
     UINT m_TextFormat = DT_CENTER;
     UINT m_IconAlign = BS_CENTER;
     bool m_IsFlat = false;
+
+    // Where DrawItem composes the face: a memory context and bitmap made on
+    // the first paint and again only when the button's size changes.
+    kestrava::OffscreenCanvas m_FaceCanvas;
 };

@@ -1,5 +1,6 @@
 // CShadeButton's painting: the whole face composed in a memory bitmap and
-// put on the screen with one BitBlt.
+// put on the screen with one BitBlt. The memory context and bitmap are the
+// button's canvas (m_FaceCanvas), kept while the button keeps its size.
 #include <string>
 
 #include "controls/shade_button.h"
@@ -62,13 +63,11 @@ void CShadeButton::DrawItem(const DRAWITEMSTRUCT& item) {
     const int margin = m_FocusRectMargin;
     RECT textRect{rect.left + margin + 2, rect.top, rect.right - margin - 2, rect.bottom};
 
-    kestrava::MemoryDC memory(item.hDC);
-    kestrava::Bitmap bitmap(::CreateCompatibleBitmap(item.hDC, width, height));
-    if (!memory || !bitmap) {
+    // The face is composed in the button's own canvas, made once per size.
+    const HDC dc = m_FaceCanvas.FitCompatible(item.hDC, width, height);
+    if (dc == nullptr) {
         return;
     }
-    const HDC dc = memory.Get();
-    kestrava::SelectObjectGuard bitmapSelection(dc, bitmap.Get());
 
     const std::string caption = GetWindowText();
     ::SetBkMode(dc, TRANSPARENT);

@@ -1,15 +1,83 @@
 #include "framework/window.h"
 
-#include <commctrl.h>
+#include <cstddef>
+#include <vector>
+
+#include "framework/critical_section.h"
 
 namespace kestrava {
 
 namespace {
-// One subclass id for every object of this framework; the reference data is
-// the object. The window property finds the object from the handle
-// (GetWindowSubclass is exported only by ordinal).
-constexpr UINT_PTR kSubclassId = 0x4B455354;  // 'KEST'
-constexpr char kObjectProperty[] = "Kestrava.WindowObject";
+
+// The process's bound windows: the object and the procedure the window had
+// before. Few windows are ever bound at once (a dialog and its controls), so
+// a short list scanned under a lock is all the lookup needs.
+struct Binding {
+    HWND hwnd;
+    Window* object;   // null once the object has let go of a window it could not unhook
+    WNDPROC previous;
+    bool unicode;     // the window's character set, which the binding keeps
+};
+
+class BindingTable {
+public:
+    bool Find(HWND hwnd, Binding& found) {
+        ScopedLock lock(m_lock);
+        for (const Binding& binding : m_bindings) {
+            if (binding.hwnd == hwnd) {
+                found = binding;
+                return true;
+            }
+        }
+        return false;
+    }
+    void Set(const Binding& binding) {
+        ScopedLock lock(m_lock);
+        for (Binding& existing : m_bindings) {
+            if (existing.hwnd == binding.hwnd) {
+                existing = binding;
+                return;
+            }
+        }
+        m_bindings.push_back(binding);
+    }
+    void Remove(HWND hwnd) {
+        ScopedLock lock(m_lock);
+        for (std::size_t i = 0; i < m_bindings.size(); ++i) {
+            if (m_bindings[i].hwnd == hwnd) {
+                m_bindings[i] = m_bindings.back();
+                m_bindings.pop_back();
+                return;
+            }
+        }
+    }
+
+private:
+    CriticalSection m_lock;
+    std::vector<Binding> m_bindings;
+};
+
+BindingTable& Bindings() {
+    static BindingTable table;
+    return table;
+}
+
+WNDPROC CurrentProc(HWND hwnd, bool unicode) {
+    return reinterpret_cast<WNDPROC>(unicode ? ::GetWindowLongPtrW(hwnd, GWLP_WNDPROC)
+                                             : ::GetWindowLongPtrA(hwnd, GWLP_WNDPROC));
+}
+
+WNDPROC SetProc(HWND hwnd, bool unicode, WNDPROC proc) {
+    const auto value = reinterpret_cast<LONG_PTR>(proc);
+    return reinterpret_cast<WNDPROC>(unicode ? ::SetWindowLongPtrW(hwnd, GWLP_WNDPROC, value)
+                                             : ::SetWindowLongPtrA(hwnd, GWLP_WNDPROC, value));
+}
+
+LRESULT CallProc(bool unicode, WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    return unicode ? ::CallWindowProcW(proc, hwnd, message, wParam, lParam)
+                   : ::CallWindowProcA(proc, hwnd, message, wParam, lParam);
+}
+
 }  // namespace
 
 Window::~Window() {
@@ -22,15 +90,26 @@ bool Window::SubclassWindow(HWND hwnd) {
     }
     m_hWnd = hwnd;
     PreSubclassWindow();
-    if (!::SetPropA(hwnd, kObjectProperty, this)) {
+    Binding released{};
+    if (Bindings().Find(hwnd, released)) {
+        // A window let go of while another procedure sat on top of ours: it
+        // still calls through us, so binding again needs no new procedure.
+        m_previousProc = released.previous;
+        m_unicode = released.unicode;
+        Bindings().Set(Binding{hwnd, this, released.previous, released.unicode});
+        return true;
+    }
+    // Set in the window's own character set, so that messages keep reaching
+    // its procedure (and ours) as they did before the binding.
+    const bool unicode = ::IsWindowUnicode(hwnd) != FALSE;
+    const WNDPROC previous = SetProc(hwnd, unicode, &Window::BoundWindowProc);
+    if (previous == nullptr) {
         m_hWnd = nullptr;
         return false;
     }
-    if (!::SetWindowSubclass(hwnd, &Window::SubclassProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this))) {
-        ::RemovePropA(hwnd, kObjectProperty);
-        m_hWnd = nullptr;
-        return false;
-    }
+    m_previousProc = previous;
+    m_unicode = unicode;
+    Bindings().Set(Binding{hwnd, this, previous, unicode});
     return true;
 }
 
@@ -39,31 +118,51 @@ bool Window::SubclassDlgItem(int id, const Window& parent) {
 }
 
 void Window::UnsubclassWindow() {
-    if (m_hWnd != nullptr) {
-        ::RemoveWindowSubclass(m_hWnd, &Window::SubclassProc, kSubclassId);
-        ::RemovePropA(m_hWnd, kObjectProperty);
-        m_hWnd = nullptr;
+    if (m_hWnd == nullptr) {
+        return;
     }
+    if (CurrentProc(m_hWnd, m_unicode) == &Window::BoundWindowProc) {
+        SetProc(m_hWnd, m_unicode, m_previousProc);
+        Bindings().Remove(m_hWnd);
+    } else {
+        // Someone subclassed the window after us and calls our procedure
+        // still: it goes on passing every message to the previous one.
+        Bindings().Set(Binding{m_hWnd, nullptr, m_previousProc, m_unicode});
+    }
+    m_hWnd = nullptr;
 }
 
 Window* Window::FromHandle(HWND hwnd) {
-    return hwnd != nullptr ? static_cast<Window*>(::GetPropA(hwnd, kObjectProperty)) : nullptr;
+    Binding binding{};
+    return hwnd != nullptr && Bindings().Find(hwnd, binding) ? binding.object : nullptr;
 }
 
-LRESULT CALLBACK Window::SubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
-                                      UINT_PTR /*id*/, DWORD_PTR refData) {
-    auto* self = reinterpret_cast<Window*>(refData);
+LRESULT CALLBACK Window::BoundWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    Binding binding{};
+    if (!Bindings().Find(hwnd, binding)) {
+        return ::DefWindowProcW(hwnd, message, wParam, lParam);
+    }
     if (message == WM_NCDESTROY) {
         // The window is going: end the binding before the object can be
         // reached through a stale handle.
-        ::RemoveWindowSubclass(hwnd, &Window::SubclassProc, kSubclassId);
-        ::RemovePropA(hwnd, kObjectProperty);
-        self->m_hWnd = nullptr;
-        const LRESULT result = ::DefSubclassProc(hwnd, message, wParam, lParam);
-        self->PostNcDestroy();
+        if (CurrentProc(hwnd, binding.unicode) == &Window::BoundWindowProc) {
+            SetProc(hwnd, binding.unicode, binding.previous);
+        }
+        Bindings().Remove(hwnd);
+        Window* self = binding.object;
+        if (self != nullptr) {
+            self->m_hWnd = nullptr;
+        }
+        const LRESULT result = CallProc(binding.unicode, binding.previous, hwnd, message, wParam, lParam);
+        if (self != nullptr) {
+            self->PostNcDestroy();
+        }
         return result;
     }
-    return self->Dispatch(message, wParam, lParam);
+    if (binding.object == nullptr) {
+        return CallProc(binding.unicode, binding.previous, hwnd, message, wParam, lParam);
+    }
+    return binding.object->Dispatch(message, wParam, lParam);
 }
 
 LRESULT Window::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -76,7 +175,7 @@ LRESULT Window::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT Window::Default() {
-    return ::DefSubclassProc(m_hWnd, m_current.message, m_current.wParam, m_current.lParam);
+    return CallProc(m_unicode, m_previousProc, m_hWnd, m_current.message, m_current.wParam, m_current.lParam);
 }
 
 bool Window::ReflectToChild(HWND child, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {

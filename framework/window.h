@@ -13,6 +13,11 @@
 //
 // The binding ends at WM_NCDESTROY or when the object is destroyed, whichever
 // comes first; after that the object no longer receives messages.
+//
+// Every message of a bound window looks its object up, and a parent looks up
+// its child's object for each reflected message, so the bindings are held in
+// the process (a table beside this class) rather than in window properties,
+// which cost a round trip to the window server per lookup under Wine.
 #pragma once
 
 #include <windows.h>
@@ -108,12 +113,15 @@ private:
         LPARAM lParam;
     };
 
-    static LRESULT CALLBACK SubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
-                                         UINT_PTR id, DWORD_PTR refData);
+    static LRESULT CALLBACK BoundWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
     static bool ReflectToChild(HWND child, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
     CurrentMessage m_current{};
+    // The window's procedure before the binding: Default() and everything
+    // the object does not handle go there.
+    WNDPROC m_previousProc = nullptr;
+    bool m_unicode = false;
 };
 
 }  // namespace kestrava

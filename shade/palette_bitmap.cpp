@@ -128,20 +128,24 @@ void CPaletteBitmap::SetPalette(const std::uint8_t* entries, std::uint32_t count
 
 void CPaletteBitmap::BlendPalette(COLORREF colour, std::int32_t percent) {
     if (!m_Block) return;
+    BlendPaletteEntries(m_Block.get() + m_Header.biSize, m_PaletteEntries, colour, percent);
+}
+
+void BlendPaletteEntries(std::uint8_t* entries, std::uint32_t count, COLORREF colour, std::int32_t percent) {
     const unsigned red = kestrava::RedOf(colour);
     const unsigned green = kestrava::GreenOf(colour);
     const unsigned blue = kestrava::BlueOf(colour);
-    std::uint8_t* entry = m_Block.get() + m_Header.biSize;
+    std::uint8_t* entry = entries;
     if (percent >= 0 && percent <= 100) {
         const auto p = static_cast<unsigned>(percent);
-        for (unsigned i = 0; i < m_PaletteEntries; ++i, entry += 4) {
+        for (unsigned i = 0; i < count; ++i, entry += 4) {
             entry[0] = BlendChannelWithin100(entry[0], blue, p);
             entry[1] = BlendChannelWithin100(entry[1], green, p);
             entry[2] = BlendChannelWithin100(entry[2], red, p);
         }
         return;
     }
-    for (unsigned i = 0; i < m_PaletteEntries; ++i, entry += 4) {
+    for (unsigned i = 0; i < count; ++i, entry += 4) {
         entry[0] = BlendChannel(entry[0], blue, percent);
         entry[1] = BlendChannel(entry[1], green, percent);
         entry[2] = BlendChannel(entry[2], red, percent);

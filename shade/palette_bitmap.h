@@ -40,6 +40,10 @@ static_assert(offsetof(BitmapInfoHeader, biBitCount) == 14 && offsetof(BitmapInf
                   offsetof(BitmapInfoHeader, biClrImportant) == 36,
               "header fields at their DIB offsets");
 
+// Moves count palette entries (4 bytes each: blue, green, red, reserved)
+// percent of the way toward colour; the reserved bytes are not touched.
+void BlendPaletteEntries(std::uint8_t* entries, std::uint32_t count, COLORREF colour, std::int32_t percent);
+
 class CPaletteBitmap {
 public:
     CPaletteBitmap();

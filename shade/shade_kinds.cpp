@@ -13,6 +13,7 @@
 // defined for the tallest and widest bitmaps Create accepts.
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
 #include "shade/grain_runs.h"
@@ -20,16 +21,7 @@
 
 namespace {
 
-// The 8-bit pixel rows of a bitmap; r = 0 is the bottom row of the picture.
-struct Rows {
-    std::uint8_t* bits;
-    std::size_t rowBytes;
-    int width;
-    int height;
-
-    std::uint8_t* Row(int r) const { return bits + static_cast<std::size_t>(r) * rowBytes; }
-    std::uint64_t Pixels() const { return std::uint64_t(width) * std::uint64_t(height); }
-};
+using Rows = ShadeRows;
 
 std::uint8_t Byte(int value) { return static_cast<std::uint8_t>(value); }  // low 8 bits
 
@@ -198,10 +190,15 @@ std::uint32_t FillBevel(const Rows& rows, std::uint32_t state) {
 
 // Short random diagonal strokes over a straight diagonal ramp, with a grain
 // that is not centred.
-std::uint32_t FillHairlines(CPaletteBitmap& bitmap, const Rows& rows, std::uint32_t state) {
+std::uint32_t FillHairlines(const Rows& rows, std::uint32_t state) {
     const int w = rows.width;
     const int h = rows.height;
-    bitmap.Clear();
+    for (int r = 0; r < h; ++r) std::memset(rows.Row(r), 0, rows.rowBytes);
+    // y counts from the top; points outside are dropped.
+    auto setPixel = [&rows](int x, int y, std::uint8_t index) {
+        if (x < 0 || y < 0 || x >= rows.width || y >= rows.height) return;
+        rows.Row(rows.height - 1 - y)[x] = index;
+    };
 
     // The stroke coordinates divide by 32767 / size; outside 1-32767 that is
     // a division by zero, so such sizes get no strokes and take none of
@@ -218,8 +215,8 @@ std::uint32_t FillHairlines(CPaletteBitmap& bitmap, const Rows& rows, std::uint3
             const int length = (grain.Draw() / dm) / 2;
             const auto index = static_cast<std::uint8_t>(grain.Draw() / 819);
             for (int i = 0; i < length; ++i) {
-                if (x0 - i > 0 && y0 + i < h) bitmap.SetPixelIndex(x0 - i, y0 + i, index);
-                if (x0 + i < w && y0 - i > 0) bitmap.SetPixelIndex(w - x0 + i, y0 - i, index);
+                if (x0 - i > 0 && y0 + i < h) setPixel(x0 - i, y0 + i, index);
+                if (x0 + i < w && y0 - i > 0) setPixel(w - x0 + i, y0 - i, index);
             }
         }
         state = grain.State();
@@ -232,7 +229,7 @@ std::uint32_t FillHairlines(CPaletteBitmap& bitmap, const Rows& rows, std::uint3
     });
 }
 
-std::uint32_t FillKind(CPaletteBitmap& bitmap, const Rows& rows, int kind, std::uint32_t state) {
+std::uint32_t FillKind(const Rows& rows, int kind, std::uint32_t state) {
     const int w = rows.width;
     const int h = rows.height;
     switch (kind) {
@@ -251,7 +248,7 @@ std::uint32_t FillKind(CPaletteBitmap& bitmap, const Rows& rows, int kind, std::
         case SHADE_BEVEL:
             return FillBevel(rows, state);
         case SHADE_HAIRLINES:
-            return FillHairlines(bitmap, rows, state);
+            return FillHairlines(rows, state);
         default:
             // draw / 2047 + 120: the uncentred grain on 120.
             return FillRowsFlat(rows, state, [](int) { return 120 + kGrainCentre; });
@@ -260,11 +257,16 @@ std::uint32_t FillKind(CPaletteBitmap& bitmap, const Rows& rows, int kind, std::
 
 }  // namespace
 
+void FillShadeRows(const ShadeRows& rows, int kind) {
+    if (rows.bits == nullptr) return;
+    GrainGenerator& grain = ThreadGrainGenerator();
+    grain = GrainGenerator(FillKind(rows, kind, grain.State()));
+}
+
 void FillShadePixels(CPaletteBitmap& bitmap, int kind) {
     // The formulas address one byte per pixel.
     if (!bitmap.IsValid() || bitmap.GetHeader().biBitCount != 8) return;
-    const Rows rows{bitmap.GetBits(), static_cast<std::size_t>(bitmap.GetRowBytes()), bitmap.GetWidth(),
-                    bitmap.GetHeight()};
-    GrainGenerator& grain = ThreadGrainGenerator();
-    grain = GrainGenerator(FillKind(bitmap, rows, kind, grain.State()));
+    FillShadeRows(ShadeRows{bitmap.GetBits(), static_cast<std::size_t>(bitmap.GetRowBytes()), bitmap.GetWidth(),
+                            bitmap.GetHeight()},
+                  kind);
 }

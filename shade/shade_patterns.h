@@ -6,6 +6,7 @@
 // Portable: no Windows header. Integer arithmetic only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "common/colorref.h"
@@ -107,6 +108,27 @@ ShadePalette MakeShadePalette(const ShadeColors& colors);
 // Writes the shade palette into an 8-bit bitmap.
 void CopyShadePalette(CPaletteBitmap& bitmap, const ShadePalette& palette);
 void WriteShadePalette(CPaletteBitmap& bitmap, const ShadeColors& colors);
+
+// The shade palette as the backgrounds use it: tinted 5 percent toward
+// RGB(240, 240, 240).
+ShadePalette MakeBackgroundPalette(const ShadeColors& colors);
+
+// 8-bit pixel rows held elsewhere (a bitmap's, or a DIB section's), laid out
+// as a bottom-up DIB: r = 0 is the bottom row of the picture, each row
+// rowBytes long.
+struct ShadeRows {
+    std::uint8_t* bits;
+    std::size_t rowBytes;
+    int width;
+    int height;
+
+    std::uint8_t* Row(int r) const { return bits + static_cast<std::size_t>(r) * rowBytes; }
+    std::uint64_t Pixels() const { return std::uint64_t(width) * std::uint64_t(height); }
+};
+
+// Writes the palette indices of one kind into rows in place, drawing grain
+// from the calling thread's sequence.
+void FillShadeRows(const ShadeRows& rows, int kind);
 
 // Writes the pixels of one kind into bitmap as it is (palette untouched),
 // drawing grain from the calling thread's sequence.

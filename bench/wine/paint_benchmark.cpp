@@ -1,13 +1,17 @@
-// A full paint of the main window against copying a ready picture of the
-// same size, on a real window under Wine (or Windows):
-//   full paint:  the kind-7 background generated at the client size, drawn
-//                into a memory context and copied to the window with BitBlt,
-//                as the main dialog paints;
+// The background paint of the main window against its two parts done alone,
+// on a real window under Wine (or Windows):
+//   paint:        what the dialogs do on WM_PAINT (ShadeBackgroundPaint): a
+//                 new kind-7 pattern generated in place into the dialog's
+//                 8-bit DIB section, copied to the window with one BitBlt;
+//   generate:     only the pattern generated into a buffer of that size;
 //   ready BitBlt: only the copy of a memory bitmap prepared once.
-// The parts of the full paint are timed too: generating the background, and
-// Draw (SetDIBitsToDevice of the 8-bit palette bitmap into the memory context).
+// The goal is a paint that costs little more than generate + ready BitBlt.
+// For comparison, in the same run, the paint as it was before the dialogs
+// kept their buffer: a packed palette bitmap generated, a memory context and
+// compatible bitmap made, the bitmap drawn into it (SetDIBitsToDevice) and
+// copied with BitBlt, everything made and freed on every paint.
 // Each is timed over many repetitions in interleaved rounds; the best
-// round's time per paint is reported, then the ratio.
+// round's time per paint is reported, then the ratios.
 //
 //   paint_benchmark.exe [rounds]     (inside tests/wine-session.sh)
 #include <windows.h>
@@ -15,7 +19,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
+#include "app/shade_background_paint.h"
 #include "framework/gdi.h"
 #include "shade/palette_bitmap.h"
 #include "shade/shade_patterns.h"
@@ -43,8 +49,8 @@ double SecondsPerPaint(int repetitions, Paint paint) {
     return Seconds(start, end) / repetitions;
 }
 
-// The paint of the main dialog: generate, draw into a memory context, copy.
-void FullPaint(HWND window, CPaletteBitmap& background, int w, int h) {
+// The paint as it was: everything made and freed on every paint.
+void PerPaintObjectsPaint(HWND window, CPaletteBitmap& background, int w, int h) {
     WindowDC dc(window);
     FillShadeBackground(background, SHADE_BEVEL, w, h);
     MemoryDC memory(dc.Get());
@@ -55,7 +61,7 @@ void FullPaint(HWND window, CPaletteBitmap& background, int w, int h) {
 }
 
 struct Result {
-    double full = 1e9, generate = 1e9, draw = 1e9, ready = 1e9;
+    double paint = 1e9, generate = 1e9, ready = 1e9, perPaintObjects = 1e9;
 };
 
 Result Measure(HWND window, int w, int h, int rounds) {
@@ -67,19 +73,27 @@ Result Measure(HWND window, int w, int h, int rounds) {
     CPaletteBitmap background;
     FillShadeBackground(background, SHADE_BEVEL, w, h);
     background.Draw(readyMemory.Get(), 0, 0);
+    std::vector<std::uint8_t> rows(std::size_t(background.GetRowBytes()) * std::size_t(h));
+    const ShadeRows generated{rows.data(), std::size_t(background.GetRowBytes()), w, h};
+    kestrava::ShadeBackgroundPaint paint;
 
     // About a tenth of a second per measurement and round.
     const int repetitions = std::max(3, int(20'000'000 / (std::max(w * h, 1) * 10)));
     Result best;
     for (int round = 0; round < rounds; ++round) {
-        best.full = std::min(best.full, SecondsPerPaint(repetitions, [&] { FullPaint(window, background, w, h); }));
+        best.paint = std::min(best.paint, SecondsPerPaint(repetitions, [&] {
+                                  WindowDC paintDc(window);
+                                  paint.Paint(paintDc.Get(), SHADE_BEVEL, w, h);
+                              }));
         best.generate = std::min(best.generate, SecondsPerPaint(repetitions, [&] {
-                                     FillShadeBackground(background, SHADE_BEVEL, w, h);
+                                     FillShadeRows(generated, SHADE_BEVEL);
                                  }));
-        best.draw = std::min(best.draw, SecondsPerPaint(repetitions, [&] { background.Draw(readyMemory.Get(), 0, 0); }));
         best.ready = std::min(best.ready, SecondsPerPaint(repetitions, [&] {
                                   BitBlt(dc, 0, 0, w, h, readyMemory.Get(), 0, 0, SRCCOPY);
                               }));
+        best.perPaintObjects = std::min(best.perPaintObjects, SecondsPerPaint(repetitions, [&] {
+                                            PerPaintObjectsPaint(window, background, w, h);
+                                        }));
     }
     return best;
 }
@@ -108,8 +122,8 @@ int main(int argc, char** argv) {
     // The main dialog's client area at 96 DPI, and a window filling the screen.
     const int sizes[][2] = {{515, 353}, {screenW, screenH}};
 
-    std::printf("%-12s %14s %14s %14s %16s %10s\n", "client", "full paint us", "generate us", "Draw us",
-                "ready BitBlt us", "full/ready");
+    std::printf("%-12s %10s %12s %16s %16s %22s %14s\n", "client", "paint us", "generate us", "ready BitBlt us",
+                "paint/(gen+ready)", "per-paint objects us", "objects/paint");
     for (const auto& size : sizes) {
         const int w = size[0], h = size[1];
         HWND window = CreateWindowExA(0, windowClass.lpszClassName, "Kestrava paint benchmark", WS_POPUP | WS_VISIBLE,
@@ -123,8 +137,9 @@ int main(int argc, char** argv) {
         const Result r = Measure(window, w, h, rounds);
         char client[32];
         std::snprintf(client, sizeof client, "%dx%d", w, h);
-        std::printf("%-12s %14.1f %14.1f %14.1f %16.1f %10.2f\n", client, r.full * 1e6, r.generate * 1e6,
-                    r.draw * 1e6, r.ready * 1e6, r.full / r.ready);
+        std::printf("%-12s %10.1f %12.1f %16.1f %16.2f %22.1f %14.2f\n", client, r.paint * 1e6, r.generate * 1e6,
+                    r.ready * 1e6, r.paint / (r.generate + r.ready), r.perPaintObjects * 1e6,
+                    r.perPaintObjects / r.paint);
         DestroyWindow(window);
     }
     return 0;

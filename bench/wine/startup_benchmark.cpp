@@ -20,41 +20,17 @@
 #include <string>
 #include <vector>
 
+#include "bench_programs.h"
 #include "framework/kernel_handle.h"
 #include "loopback_http_server.h"
 
 namespace {
 
 using kestrava::KernelHandle;
+using kestrava::bench::BesideThisProgram;
 
 constexpr unsigned short kVersionServerPort = KESTRAVA_STARTUP_BENCH_PORT;
 constexpr DWORD kGiveUpMs = 30000;
-
-std::string BesideThisProgram(const char* name) {
-    char path[MAX_PATH];
-    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string folder(path, length);
-    folder.erase(folder.find_last_of("\\/") + 1);
-    return folder + name;
-}
-
-struct Search {
-    DWORD processId;
-    HWND found;
-};
-
-BOOL CALLBACK FindVisibleDialog(HWND window, LPARAM lParam) {
-    auto* search = reinterpret_cast<Search*>(lParam);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    char className[16] = {};
-    GetClassNameA(window, className, sizeof className);
-    if (owner == search->processId && IsWindowVisible(window) && std::string(className) == "#32770") {
-        search->found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
 
 // Seconds from start to first painted window, or a negative value when the
 // program showed no dialog in time.
@@ -74,18 +50,13 @@ double TimeToFirstPaint(const std::string& program) {
     KernelHandle process(info.hProcess);
     KernelHandle thread(info.hThread);
 
-    Search search{info.dwProcessId, nullptr};
-    const ULONGLONG deadline = GetTickCount64() + kGiveUpMs;
-    while (search.found == nullptr && GetTickCount64() < deadline) {
-        EnumWindows(FindVisibleDialog, reinterpret_cast<LPARAM>(&search));
-        if (search.found == nullptr) Sleep(1);
-    }
+    const HWND dialog = kestrava::bench::WaitForVisibleDialog(info.dwProcessId, kGiveUpMs);
     double seconds = -1;
-    if (search.found != nullptr) {
-        RedrawWindow(search.found, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    if (dialog != nullptr) {
+        RedrawWindow(dialog, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
         QueryPerformanceCounter(&painted);
         seconds = double(painted.QuadPart - start.QuadPart) / double(frequency.QuadPart);
-        PostMessageA(search.found, WM_COMMAND, IDCANCEL, 0);
+        PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
     }
     if (WaitForSingleObject(process.Get(), 10000) != WAIT_OBJECT_0) {
         TerminateProcess(process.Get(), 1);

@@ -136,6 +136,10 @@ TEST(ShadeButtonAndHyperLink, IconsAndTooltipWindowsGoWithTheirOwner) {
         ASSERT_TRUE(link.SubclassWindow(dialog.Item(IDC_TEST_LINK)));
         button.SetToolTipText("tip");
         button.SetToolTipText("tip again");  // one window, made once
+        // The windows are made on first need: a mouse message over the
+        // button, and asking the link for its tip.
+        SendMouse(button.GetSafeHwnd(), WM_MOUSEMOVE, 4, 4);
+        ASSERT_TRUE(link.GetToolTip());
         for (int i = 0; i < 3; ++i) {
             button.SetIcon(IDI_ACTION, BS_CENTER, IDI_STATUS_ENABLED, IDI_ACTION_HOVER, 0);
             for (HICON icon : {button.GetNormalIcon(), button.GetHoverIcon(), button.GetDisabledIcon()}) {
@@ -157,6 +161,52 @@ TEST(ShadeButtonAndHyperLink, IconsAndTooltipWindowsGoWithTheirOwner) {
     int windowsAfter = 0;
     ::EnumThreadWindows(::GetCurrentThreadId(), &CountWindow, reinterpret_cast<LPARAM>(&windowsAfter));
     EXPECT_EQ(windowsAfter, windowsBefore);
+}
+
+// A tooltip window is a top-level window of its own: it is made when the tip
+// is first needed, not when its text is set, and then shows the text held
+// until that moment.
+TEST(ShadeButtonAndHyperLink, TooltipWindowsAreMadeOnFirstNeedWithTheHeldText) {
+    TestDialog dialog;
+    CShadeButton button;
+    CHyperLinkStatic link;
+    ASSERT_TRUE(button.SubclassWindow(dialog.Item(IDC_TEST_PUSH)));
+    ASSERT_TRUE(link.SubclassWindow(dialog.Item(IDC_TEST_LINK)));
+    auto windows = [] {
+        int count = 0;
+        ::EnumThreadWindows(::GetCurrentThreadId(), &CountWindow, reinterpret_cast<LPARAM>(&count));
+        return count;
+    };
+    const int before = windows();
+
+    button.SetToolTipText("first tip", "checked tip");
+    button.SetToolTipText("held tip");
+    link.EnableToolTip();
+    link.SetToolTipText("held link tip");
+    EXPECT_EQ(windows(), before) << "no tooltip window before it is needed";
+
+    // Keyboard and paint messages are no need for a tip.
+    ::SendMessageA(button.GetSafeHwnd(), WM_KEYDOWN, VK_SPACE, 0);
+    ::SendMessageA(button.GetSafeHwnd(), WM_KEYUP, VK_SPACE, 0);
+    PrintClient(button.GetSafeHwnd());
+    kestrava::test::PumpMessages();
+    EXPECT_EQ(windows(), before);
+
+    SendMouse(button.GetSafeHwnd(), WM_MOUSEMOVE, 4, 4);
+    EXPECT_EQ(windows(), before + 1) << "the first mouse message makes the button's";
+    HWND buttonTip = button.GetToolTip().Get();
+    ASSERT_NE(buttonTip, nullptr);
+    EXPECT_EQ(button.GetToolTip().GetText(button.GetSafeHwnd(), 0), "held tip");
+    EXPECT_EQ(::SendMessageA(buttonTip, TTM_GETMAXTIPWIDTH, 0, 0), 300);
+    SendMouse(button.GetSafeHwnd(), WM_MOUSEMOVE, 6, 6);
+    EXPECT_EQ(button.GetToolTip().Get(), buttonTip) << "made once";
+
+    const kestrava::ToolTipCtrl& linkTip = link.GetToolTip();
+    ASSERT_TRUE(linkTip);
+    EXPECT_EQ(windows(), before + 2);
+    EXPECT_EQ(linkTip.GetText(link.GetSafeHwnd(), CHyperLinkStatic::kToolId), "held link tip");
+    link.SetToolTipText("changed later");
+    EXPECT_EQ(linkTip.GetText(link.GetSafeHwnd(), CHyperLinkStatic::kToolId), "changed later");
 }
 
 }  // namespace

@@ -61,6 +61,54 @@ TEST(ShadePalette, FourArgumentFillUsesTheSystemColours) {
 #endif
 }
 
+TEST(ShadePalette, BackgroundPaletteAsAValueIsTheBitmapsPalette) {
+    const ShadeColors schemes[] = {GreyScheme(), {kestrava::MakeRgb(0, 64, 128), kestrava::MakeRgb(128, 192, 255),
+                                                  kestrava::MakeRgb(255, 255, 255)}};
+    for (const ShadeColors& colors : schemes) {
+        CPaletteBitmap bitmap;
+        FillShadeBackground(bitmap, SHADE_NOISE, 1, 1, colors);
+        const ShadePalette palette = MakeBackgroundPalette(colors);
+        EXPECT_EQ(std::memcmp(palette.entries, bitmap.GetBlock() + 40, sizeof palette.entries), 0);
+    }
+    EXPECT_EQ(MakeBackgroundPalette(GreyScheme()).entries[0], 164);
+}
+
+// Rows held elsewhere (a DIB section's) get the very pixels a bitmap of the
+// same size gets from the same point of the grain sequence, and move the
+// sequence on as far; the bytes padding each row are left alone (kind 8
+// clears whole rows, padding included, as the bitmap's Clear does).
+TEST(ShadeBackground, RowsHeldElsewhereGetTheBitmapsPixels) {
+    const int sizes[][2] = {{1, 1}, {5, 2}, {7, 9}, {40, 30}, {515, 353}};
+    for (int kind : {0, 1, 2, 3, 4, 5, 6, 7, 8}) {
+        for (const auto& size : sizes) {
+            SCOPED_TRACE(testing::Message() << "kind " << kind << ", " << size[0] << " x " << size[1]);
+            const int w = size[0];
+            const int h = size[1];
+            GrainGenerator& grain = ThreadGrainGenerator();
+            const GrainGenerator start = grain;
+
+            CPaletteBitmap bitmap;
+            FillShadeBackground(bitmap, kind, w, h, GreyScheme());
+            const GrainGenerator afterBitmap = grain;
+
+            grain = start;
+            const std::size_t rowBytes = static_cast<std::size_t>(bitmap.GetRowBytes());
+            std::vector<std::uint8_t> rows(rowBytes * std::size_t(h), 0xA5);
+            FillShadeRows(ShadeRows{rows.data(), rowBytes, w, h}, kind);
+            EXPECT_EQ(grain, afterBitmap);
+            for (int r = 0; r < h; ++r) {
+                for (int x = 0; x < w; ++x) {
+                    ASSERT_EQ(rows[std::size_t(r) * rowBytes + std::size_t(x)], PixelAtRow(bitmap, x, r))
+                        << "x " << x << ", row " << r;
+                }
+                for (std::size_t pad = std::size_t(w); pad < rowBytes; ++pad) {
+                    ASSERT_EQ(rows[std::size_t(r) * rowBytes + pad], kind == SHADE_HAIRLINES ? 0 : 0xA5);
+                }
+            }
+        }
+    }
+}
+
 // ---- draws ------------------------------------------------------------------
 
 // One draw per pixel visit: kind 7 visits twice (the strip pass needs a

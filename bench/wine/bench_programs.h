@@ -1,0 +1,54 @@
+// Starting a program of the window-system benchmarks and finding its dialog,
+// shared by the start-up and repaint benchmarks.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace kestrava::bench {
+
+// A program beside the benchmark's own executable.
+inline std::string BesideThisProgram(const char* name) {
+    char path[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string folder(path, length);
+    folder.erase(folder.find_last_of("\\/") + 1);
+    return folder + name;
+}
+
+namespace detail {
+
+struct DialogSearch {
+    DWORD processId;
+    HWND found;
+};
+
+inline BOOL CALLBACK FindVisibleDialog(HWND window, LPARAM lParam) {
+    auto* search = reinterpret_cast<DialogSearch*>(lParam);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    char className[16] = {};
+    GetClassNameA(window, className, sizeof className);
+    if (owner == search->processId && IsWindowVisible(window) && std::string(className) == "#32770") {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+}  // namespace detail
+
+// The first visible dialog of a process, waited for up to giveUpMs; null
+// when none showed in time.
+inline HWND WaitForVisibleDialog(DWORD processId, DWORD giveUpMs) {
+    detail::DialogSearch search{processId, nullptr};
+    const ULONGLONG deadline = GetTickCount64() + giveUpMs;
+    while (search.found == nullptr && GetTickCount64() < deadline) {
+        EnumWindows(detail::FindVisibleDialog, reinterpret_cast<LPARAM>(&search));
+        if (search.found == nullptr) Sleep(1);
+    }
+    return search.found;
+}
+
+}  // namespace kestrava::bench
