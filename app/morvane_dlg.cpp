@@ -2,9 +2,10 @@
 
 #include <shellapi.h>
 
+#include "app/product_pages.h"
 #include "common/trace.h"
 #include "framework/application.h"
-#include "kestrava_settings.h"
+#include "shade/shade_patterns.h"
 #include "update/apply_sequence.h"
 #include "update/auto_update_switch.h"
 #include "update/auto_update_policy.h"
@@ -24,7 +25,8 @@ constexpr const char* kUpdateBehaviours[] = {
 }  // namespace
 
 CMorvaneDlg::CMorvaneDlg()
-    : kestrava::Dialog(IDD),
+    : kestrava::ShadedDialog(IDD, SHADE_BEVEL,
+                             {IDC_DESCRIPTION, IDC_UPDATES_LABEL, IDC_OPTIONS_LABEL, IDC_HELP_TEXT}),
       m_hAppIcon(::LoadIconA(kestrava::Application::ResourceInstance(), MAKEINTRESOURCEA(IDR_MAINFRAME))),
       m_bInitialized(FALSE),
       m_bResizing(FALSE),
@@ -55,7 +57,7 @@ void CMorvaneDlg::DoDataExchange() {
 }
 
 BOOL CMorvaneDlg::OnInitDialog() {
-    kestrava::Dialog::OnInitDialog();
+    kestrava::ShadedDialog::OnInitDialog();
 
     AddAboutMenuItem();
     SetWindowIcons();
@@ -102,7 +104,7 @@ bool CMorvaneDlg::OnCommand(UINT id, UINT code, HWND control) {
             break;
         }
     }
-    return kestrava::Dialog::OnCommand(id, code, control);
+    return kestrava::ShadedDialog::OnCommand(id, code, control);
 }
 
 LRESULT CMorvaneDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -113,7 +115,7 @@ LRESULT CMorvaneDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_LINK_CLICKED) {
         return OnLinkClicked(wParam, lParam);
     }
-    return kestrava::Dialog::WindowProc(message, wParam, lParam);
+    return kestrava::ShadedDialog::WindowProc(message, wParam, lParam);
 }
 
 void CMorvaneDlg::OnDestroy() {
@@ -121,7 +123,12 @@ void CMorvaneDlg::OnDestroy() {
     if (m_VersionNotice) {
         m_VersionNotice->Revoke();
     }
-    kestrava::Dialog::OnDestroy();
+    // The banner control ends with the picture it loaded itself; the ones
+    // given to it go with this object.
+    if (m_hTemplateBanner != nullptr) {
+        m_Banner.SendMessage(STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(m_hTemplateBanner));
+    }
+    kestrava::ShadedDialog::OnDestroy();
 }
 
 // --- Status -----------------------------------------------------------------
@@ -215,8 +222,8 @@ void CMorvaneDlg::OnActionButton() {
 }
 
 void CMorvaneDlg::LaunchInternetExplorer() {
-    KTRACE("LaunchInternetExplorer : Launching IE with %s", KESTRAVA_HELP_PAGE_URL);
-    ::ShellExecuteA(nullptr, "open", KESTRAVA_HELP_PAGE_URL, nullptr, nullptr, SW_SHOWMINIMIZED);
+    KTRACE("LaunchInternetExplorer : Launching IE with %s", kestrava::kHelpPageUrl);
+    ::ShellExecuteA(nullptr, "open", kestrava::kHelpPageUrl, nullptr, nullptr, SW_SHOWMINIMIZED);
 }
 
 // --- Version check ----------------------------------------------------------
