@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake --preset win64 >/dev/null
-cmake --build --preset win64 -j "$(nproc)" --target e2e_tests
+cmake --build --preset win64 -j "$(nproc)" --target e2e_tests e2e_display_scale_tests
 tests/wine-session.sh build/win64/wineprefix ctest --preset win64 -R '^E2e(Screenshot|DisplayScale)\.' --output-on-failure
 pictures=build/win64/tests/e2e
 convert "$pictures/kestrava_main_dialog.bmp" docs/kestrava-main-window.png
