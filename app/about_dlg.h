@@ -4,14 +4,13 @@
 // "About" link; each opening builds a fresh box.
 #pragma once
 
-#include "app/shade_background_paint.h"
+#include "app/shaded_dialog.h"
 #include "controls/hyperlink_static.h"
-#include "framework/dialog.h"
 #include "framework/gdi.h"
 #include "framework/standard_controls.h"
 #include "res/resource.h"
 
-class CAboutDlg : public kestrava::Dialog {
+class CAboutDlg : public kestrava::ShadedDialog {
 public:
     enum { IDD = IDD_ABOUTBOX };
 
@@ -21,11 +20,8 @@ public:
 protected:
     void DoDataExchange() override;
     BOOL OnInitDialog() override;
-    void OnPaint() override;
-    HBRUSH OnCtlColor(HDC dc, HWND control, UINT ctlColorMessage) override;
 
 private:
-    kestrava::ShadeBackgroundPaint m_Background;
     kestrava::Static m_Heading;
     CHyperLinkStatic m_WebLink;
 

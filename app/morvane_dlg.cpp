@@ -2,11 +2,13 @@
 
 #include <shellapi.h>
 
+#include "app/product_pages.h"
 #include "common/trace.h"
 #include "framework/application.h"
 #include "kestrava_settings.h"
 #include "app/status_view.h"
 #include "update/apply_change.h"
+#include "shade/shade_patterns.h"
 #include "update/auto_update_policy.h"
 #include "update/auto_update_status.h"
 #include "update/status_rules.h"
@@ -29,7 +31,8 @@ constexpr const char* kUpdateBehaviours[] = {
 }  // namespace
 
 CMorvaneDlg::CMorvaneDlg()
-    : kestrava::Dialog(IDD),
+    : kestrava::ShadedDialog(IDD, SHADE_BEVEL,
+                             {IDC_DESCRIPTION, IDC_UPDATES_LABEL, IDC_OPTIONS_LABEL, IDC_HELP_TEXT}),
       m_hAppIcon(::LoadIconA(kestrava::Application::ResourceInstance(), MAKEINTRESOURCEA(IDR_MAINFRAME))),
       m_bInitialized(FALSE),
       m_bResizing(FALSE),
@@ -60,7 +63,7 @@ void CMorvaneDlg::DoDataExchange() {
 }
 
 BOOL CMorvaneDlg::OnInitDialog() {
-    kestrava::Dialog::OnInitDialog();
+    kestrava::ShadedDialog::OnInitDialog();
 
     AddAboutMenuItem();
     SetWindowIcons();
@@ -107,7 +110,7 @@ bool CMorvaneDlg::OnCommand(UINT id, UINT code, HWND control) {
             break;
         }
     }
-    return kestrava::Dialog::OnCommand(id, code, control);
+    return kestrava::ShadedDialog::OnCommand(id, code, control);
 }
 
 LRESULT CMorvaneDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -118,7 +121,7 @@ LRESULT CMorvaneDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_LINK_CLICKED) {
         return OnLinkClicked(wParam, lParam);
     }
-    return kestrava::Dialog::WindowProc(message, wParam, lParam);
+    return kestrava::ShadedDialog::WindowProc(message, wParam, lParam);
 }
 
 void CMorvaneDlg::OnDestroy() {
@@ -126,7 +129,12 @@ void CMorvaneDlg::OnDestroy() {
     if (m_VersionNotice) {
         m_VersionNotice->Revoke();
     }
-    kestrava::Dialog::OnDestroy();
+    // The banner control ends with the picture it loaded itself; the ones
+    // given to it go with this object.
+    if (m_hTemplateBanner != nullptr) {
+        m_Banner.SendMessage(STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(m_hTemplateBanner));
+    }
+    kestrava::ShadedDialog::OnDestroy();
 }
 
 // --- Status -----------------------------------------------------------------
@@ -217,8 +225,8 @@ void CMorvaneDlg::OnActionButton() {
 }
 
 void CMorvaneDlg::LaunchInternetExplorer() {
-    KTRACE("LaunchInternetExplorer : Launching IE with %s", KESTRAVA_HELP_PAGE_URL);
-    ::ShellExecuteA(nullptr, "open", KESTRAVA_HELP_PAGE_URL, nullptr, nullptr, SW_SHOWMINIMIZED);
+    KTRACE("LaunchInternetExplorer : Launching IE with %s", kestrava::kHelpPageUrl);
+    ::ShellExecuteA(nullptr, "open", kestrava::kHelpPageUrl, nullptr, nullptr, SW_SHOWMINIMIZED);
 }
 
 // --- Version check ----------------------------------------------------------

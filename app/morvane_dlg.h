@@ -5,10 +5,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "app/shade_background_paint.h"
+#include "app/shaded_dialog.h"
 #include "controls/hyperlink_static.h"
 #include "controls/shade_button.h"
-#include "framework/dialog.h"
 #include "framework/gdi.h"
 #include "framework/standard_controls.h"
 #include "res/resource.h"
@@ -18,7 +17,7 @@ namespace kestrava {
 class VersionNoticeChannel;
 }
 
-class CMorvaneDlg : public kestrava::Dialog {
+class CMorvaneDlg : public kestrava::ShadedDialog {
 public:
     enum { IDD = IDD_KESTRAVA_DIALOG };
 
@@ -52,7 +51,6 @@ protected:
     void OnSysCommand(UINT nID, LPARAM lParam) override;
     void OnPaint() override;
     BOOL OnEraseBkgnd(HDC dc) override;
-    HBRUSH OnCtlColor(HDC dc, HWND control, UINT ctlColorMessage) override;
     HCURSOR OnQueryDragIcon() override;
     void OnSize(UINT nType, int cx, int cy) override;
     LRESULT OnLinkClicked(WPARAM wParam, LPARAM lParam);
@@ -64,6 +62,11 @@ private:
     void SetUpLinks();
     void SetUpShadeButtons();
     void FitBannerToWidth();
+    // On a screen of 144 DPI or more: the banner drawn at twice the size,
+    // in place of the one the template names.
+    void UseLargeBanner();
+    // The banner's picture at the size its control is fitted to.
+    void ShowBannerPicture(int width, int height);
 
     // Puts the radio buttons on the action opposite to the status.
     void OfferOppositeOf(BOOL bAutoUpdateOn);
@@ -75,7 +78,6 @@ private:
     HICON m_hAppIcon;
     CHyperLinkStatic m_HelpLink;
     CHyperLinkStatic m_AboutLink;
-    kestrava::ShadeBackgroundPaint m_Background;
     CShadeButton m_ActionButton;
     CHyperLinkStatic m_NoticeLink;
     CShadeButton m_CloseButton;
@@ -90,6 +92,13 @@ private:
     CShadeButton m_HelpButton;
     kestrava::ComboBox m_OptionsCombo;
     CShadeButton m_StatusButton;
+
+    // The large banner (from 144 DPI up), its picture at the fitted size,
+    // and the picture the control loaded from the template, given back to
+    // it before the window goes.
+    kestrava::Bitmap m_LargeBanner;
+    kestrava::Bitmap m_FittedBanner;
+    HBITMAP m_hTemplateBanner = nullptr;
 
     // Hand-over of the version check's notice; revoked when the window goes.
     std::shared_ptr<kestrava::VersionNoticeChannel> m_VersionNotice;

@@ -4,15 +4,21 @@
 #include "app/morvane_dlg.h"
 
 #include "app/about_dlg.h"
-#include "app/shade_background_paint.h"
+#include "app/banner_picture.h"
+#include "app/product_pages.h"
 #include "common/trace.h"
 #include "framework/application.h"
-#include "kestrava_settings.h"
-#include "shade/shade_patterns.h"
+#include "framework/dpi.h"
 
 namespace {
 
 constexpr UINT kBannerFitFlags = SWP_NOZORDER | SWP_NOMOVE | SWP_SHOWWINDOW;
+
+// From 150 % up the banner drawn at twice the size is the sharper source.
+constexpr int kLargeBannerDpi = 144;
+
+constexpr kestrava::DialogFontSpec kLinkFont{"MS Shell Dlg", 12, FW_SEMIBOLD};
+constexpr kestrava::DialogFontSpec kNoticeFont{"MS Shell Dlg", 12, FW_BOLD};
 
 }  // namespace
 
@@ -40,24 +46,22 @@ void CMorvaneDlg::SetWindowIcons() {
 void CMorvaneDlg::SetUpLinks() {
     // Given after the links were bound, so these fonts replace the
     // underlined font the links make for themselves.
-    m_LinkFont.Reset(kestrava::CreateDialogFont(12, FW_SEMIBOLD, false, false, ANSI_CHARSET, ANTIALIASED_QUALITY,
-                                                "MS Shell Dlg"));
+    m_LinkFont.Reset(kestrava::CreateDialogFont(kLinkFont));
     m_HelpLink.SetFont(m_LinkFont.Get(), TRUE);
     m_AboutLink.SetFont(m_LinkFont.Get(), TRUE);
 
     // "About" opens the About box through OnLinkClicked.
     m_AboutLink.SetNotifyParent();
 
-    m_HelpLink.SetLinkUrl(KESTRAVA_PRODUCT_PAGE);
+    m_HelpLink.SetLinkUrl(kestrava::kProductPageUrl);
     m_HelpLink.EnableToolTip();
     m_HelpLink.SetToolTipText("Get more help on using 'Kestrava'");
 
-    m_NoticeFont.Reset(kestrava::CreateDialogFont(12, FW_BOLD, false, false, ANSI_CHARSET, ANTIALIASED_QUALITY,
-                                                  "MS Shell Dlg"));
+    m_NoticeFont.Reset(kestrava::CreateDialogFont(kNoticeFont));
     m_NoticeLink.SetFont(m_NoticeFont.Get(), TRUE);
 
     // The notice stays empty until the version check finds a new version.
-    m_NoticeLink.SetLinkUrl(KESTRAVA_HELP_PAGE_URL);
+    m_NoticeLink.SetLinkUrl(kestrava::kHelpPageUrl);
     m_NoticeLink.EnableToolTip();
     m_NoticeLink.SetLinkColor(RGB(255, 255, 255));
     m_NoticeLink.SetToolTipText("Download New version of Kestrava");
@@ -89,6 +93,9 @@ void CMorvaneDlg::SetUpShadeButtons() {
 }
 
 void CMorvaneDlg::FitBannerToWidth() {
+    if (kestrava::SystemDpi() >= kLargeBannerDpi) {
+        UseLargeBanner();
+    }
     // The picture control has sized itself to its bitmap: that is the ratio
     // to keep.
     const RECT banner = m_Banner.GetClientRect();
@@ -107,6 +114,36 @@ void CMorvaneDlg::FitBannerToWidth() {
 
 // --- Banner -------------------------------------------------------------------
 
+void CMorvaneDlg::UseLargeBanner() {
+    m_LargeBanner.Reset(static_cast<HBITMAP>(::LoadImageA(kestrava::Application::ResourceInstance(),
+                                                          MAKEINTRESOURCEA(IDB_BANNER_LARGE), IMAGE_BITMAP, 0, 0,
+                                                          LR_CREATEDIBSECTION)));
+    if (!m_LargeBanner) {
+        return;
+    }
+    // The picture control sizes itself to the new picture, as it did to the
+    // template's: that size gives the ratio to keep.
+    m_hTemplateBanner = reinterpret_cast<HBITMAP>(
+        m_Banner.SendMessage(STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(m_LargeBanner.Get())));
+}
+
+void CMorvaneDlg::ShowBannerPicture(int width, int height) {
+    BITMAP large{};
+    ::GetObjectA(m_LargeBanner.Get(), sizeof large, &large);
+    HBITMAP shown = m_LargeBanner.Get();
+    kestrava::Bitmap fitted;
+    // Within a pixel of its own width the picture is shown as drawn.
+    if (width < large.bmWidth - 1 || width > large.bmWidth + 1) {
+        fitted.Reset(kestrava::ResizedBannerPicture(m_LargeBanner.Get(), width, height));
+        if (fitted) {
+            shown = fitted.Get();
+        }
+    }
+    m_Banner.SendMessage(STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(shown));
+    // The control no longer shows the previous fitted picture.
+    m_FittedBanner = std::move(fitted);
+}
+
 void CMorvaneDlg::ResizeControls(int cx, int /*cy*/) {
     // A banner without a picture has no ratio to keep.
     if (m_nBannerWidth == 0) {
@@ -116,6 +153,9 @@ void CMorvaneDlg::ResizeControls(int cx, int /*cy*/) {
     const std::uint32_t height = (m_nBannerHeight * width) / m_nBannerWidth;
     KTRACE("%s *******  New image width & height %d-%d, Showing BIG window ", "CMorvaneDlg::ResizeControls",
            static_cast<int>(width), static_cast<int>(height));
+    if (m_LargeBanner) {
+        ShowBannerPicture(static_cast<int>(width), static_cast<int>(height));
+    }
     ::SetWindowPos(m_Banner.GetSafeHwnd(), nullptr, 0, 0, static_cast<int>(width), static_cast<int>(height),
                    kBannerFitFlags);
 }
@@ -157,27 +197,12 @@ void CMorvaneDlg::OnPaint() {
         ::DrawIcon(paint.Get(), x, y, m_hAppIcon);
         return;
     }
-    m_Background.Paint(paint.Get(), SHADE_BEVEL, width, height);
+    PaintBackground(paint.Get(), width, height);
 }
 
 BOOL CMorvaneDlg::OnEraseBkgnd(HDC /*dc*/) {
     // OnPaint covers the whole client area.
     return TRUE;
-}
-
-HBRUSH CMorvaneDlg::OnCtlColor(HDC dc, HWND control, UINT ctlColorMessage) {
-    // Links answer for themselves through reflection first.
-    const HBRUSH brush = kestrava::Window::OnCtlColor(dc, control, ctlColorMessage);
-    switch (::GetDlgCtrlID(control)) {
-    case IDC_DESCRIPTION:
-    case IDC_UPDATES_LABEL:
-    case IDC_OPTIONS_LABEL:
-    case IDC_HELP_TEXT:
-        ::SetBkMode(dc, TRANSPARENT);
-        return static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH));
-    default:
-        return brush;
-    }
 }
 
 HCURSOR CMorvaneDlg::OnQueryDragIcon() {

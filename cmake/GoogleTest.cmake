@@ -15,13 +15,16 @@ else()
     find_package(GTest REQUIRED)
 endif()
 
-# kestrava_add_gtest(<name> SOURCES ... LIBS ... [LOCK <resource>] [LABELS ...])
+# kestrava_add_gtest(<name> SOURCES ... LIBS ... [LOCK <resource>] [LABELS ...]
+#                    [SERIAL])
 # Builds a test program and registers its cases with CTest. Windows test
 # programs are listed and run through wine64 (CMAKE_CROSSCOMPILING_EMULATOR).
 # LOCK serialises tests that share something of the machine: wine_machine for
-# those that change the registry and service state or use the screen.
+# those that change the registry and service state or use the screen. SERIAL
+# runs each case with no other test at all: for a case that changes what
+# every program started meanwhile would get (the screen's DPI).
 function(kestrava_add_gtest name)
-    cmake_parse_arguments(ARG "" "LOCK" "SOURCES;LIBS;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "SERIAL" "LOCK" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     set_target_properties(${name} PROPERTIES KESTRAVA_STANDARD_RUNTIME ON)
     kestrava_warnings(${name})
@@ -32,6 +35,9 @@ function(kestrava_add_gtest name)
     endif()
     if(ARG_LOCK)
         list(APPEND props RESOURCE_LOCK ${ARG_LOCK})
+    endif()
+    if(ARG_SERIAL)
+        list(APPEND props RUN_SERIAL TRUE)
     endif()
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST

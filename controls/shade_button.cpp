@@ -8,6 +8,7 @@
 
 #include "common/trace.h"
 #include "framework/application.h"
+#include "framework/dpi.h"
 #include "shade/shade_patterns.h"
 
 namespace {
@@ -25,10 +26,12 @@ LPARAM LParamOf(POINT point) {
 }  // namespace
 
 CShadeButton::CShadeButton()
-    : m_NormalTextColor(::GetSysColor(COLOR_BTNTEXT)),
+    : m_FocusRectMargin(static_cast<short>(kestrava::ScaleToSystemDpi(4))),
+      m_NormalTextColor(::GetSysColor(COLOR_BTNTEXT)),
       // Left open until SetTextColors; the button text colour keeps the
       // caption readable if a button is hovered before that.
-      m_HoverTextColor(::GetSysColor(COLOR_BTNTEXT)) {}
+      m_HoverTextColor(::GetSysColor(COLOR_BTNTEXT)),
+      m_EdgeWidth(kestrava::ScaleToSystemDpi(1)) {}
 
 CShadeButton::~CShadeButton() {
     // No message may reach the object while its members go.
@@ -73,8 +76,9 @@ void CShadeButton::PreSubclassWindow() {
 }
 
 HICON CShadeButton::LoadIconResource(WORD id) const {
-    return static_cast<HICON>(::LoadImageA(kestrava::Application::ResourceInstance(), MAKEINTRESOURCEA(id), IMAGE_ICON,
-                                           0, 0, LR_DEFAULTCOLOR));
+    // At the size it is drawn at on this screen: the image of that size (or
+    // the nearest) from the resource, never a small one stretched.
+    return kestrava::LoadIconForScreen(kestrava::Application::ResourceInstance(), id);
 }
 
 void CShadeButton::ReleaseIcons() {
@@ -104,6 +108,12 @@ void CShadeButton::SetIcon(WORD normalId, UINT align, WORD disabledId, WORD hove
     kestrava::Bitmap colour(info.hbmColor);
     kestrava::Bitmap mask(info.hbmMask);
     m_IconBox = RECT{0, 0, 2 * hotX, 2 * hotY};
+    // Twice the hot spot is the icon's size only when that is even: an
+    // image of odd size (e.g. 39 pixels, 26 at 150 %) takes its own size.
+    BITMAP image{};
+    if (colour && ::GetObjectA(colour.Get(), sizeof image, &image) == sizeof image) {
+        m_IconBox = RECT{0, 0, image.bmWidth, image.bmHeight};
+    }
 
     const RECT window = GetWindowRect();
     const int width = window.right - window.left;
@@ -117,7 +127,7 @@ void CShadeButton::SetIcon(WORD normalId, UINT align, WORD disabledId, WORD hove
     int dx = 0;
     if (align == BS_LEFT) {
         m_IconAlign = BS_LEFT;
-        dx = m_FocusRectMargin + leftIndent;
+        dx = m_FocusRectMargin + kestrava::ScaleToSystemDpi(leftIndent);
     } else {
         m_IconAlign = BS_CENTER;
         dx = width / 2 - hotX;
@@ -149,7 +159,8 @@ bool CShadeButton::SetTextFont(const char* faceName, LONG height, LONG weight, B
     if (faceName != nullptr) {
         std::strncpy(desc.lfFaceName, faceName, sizeof desc.lfFaceName - 1);
     }
-    desc.lfHeight = height;
+    // The height is given for 96 DPI, like every length of the button.
+    desc.lfHeight = kestrava::ScaleToSystemDpi(height);
     desc.lfWeight = weight;
     desc.lfItalic = italic;
     desc.lfUnderline = underline;
@@ -210,7 +221,7 @@ void CShadeButton::EnsureToolTip() {
     // A window that cannot be made is tried again at the next need.
     if (m_ToolTip.Create(m_hWnd, 0) && m_ToolTip.AddTool(m_hWnd, ShownToolTipText().c_str(), nullptr, 0)) {
         m_ToolTip.Activate(true);
-        m_ToolTip.SetMaxTipWidth(kMaxTipWidth);
+        m_ToolTip.SetMaxTipWidth(kestrava::ScaleToSystemDpi(kMaxTipWidth));
     }
 }
 

@@ -37,16 +37,18 @@ public:
     CShadeButton();
     ~CShadeButton() override;
 
-    // Loads the icons from the program's resources and places them for the
-    // button's current size. align BS_LEFT puts the icon leftIndent pixels
-    // after the focus margin with the caption beside it; anything else centres
-    // it with the caption below. disabledId 0: the disabled state greys the
-    // normal icon; hoverId 0: hovering shows the normal icon. An unknown
-    // normalId leaves the button without icons. Does not repaint.
+    // Loads the icons from the program's resources at their size for this
+    // screen and places them for the button's current size. align BS_LEFT
+    // puts the icon leftIndent pixels (given for 96 DPI) after the focus
+    // margin with the caption beside it; anything else centres it with the
+    // caption below. disabledId 0: the disabled state greys the normal icon;
+    // hoverId 0: hovering shows the normal icon. An unknown normalId leaves
+    // the button without icons. Does not repaint.
     void SetIcon(WORD normalId, UINT align, WORD disabledId = 0, WORD hoverId = 0, int leftIndent = 0);
 
-    // The caption's own font; false when none could be made (the caption then
-    // uses DEFAULT_GUI_FONT). Does not repaint.
+    // The caption's own font, its height given for 96 DPI; false when none
+    // could be made (the caption then uses DEFAULT_GUI_FONT). Does not
+    // repaint.
     bool SetTextFont(const char* faceName, LONG height, LONG weight, BYTE italic = FALSE, BYTE underline = FALSE);
 
     // Caption colours away from and under the pointer; returns the previous
@@ -138,7 +140,8 @@ private:
     kestrava::ToolTipCtrl m_ToolTip;
     // A text was set and waits for the tooltip window.
     bool m_HasToolTipText = false;
-    short m_FocusRectMargin = 4;
+    // 4 pixels at 96 DPI, scaled to the screen.
+    short m_FocusRectMargin;
     COLORREF m_NormalTextColor;
     COLORREF m_HoverTextColor;
     BOOL m_DrawBorder = TRUE;
@@ -157,4 +160,7 @@ private:
     // Where DrawItem composes the face: a memory context and bitmap made on
     // the first paint and again only when the button's size changes.
     kestrava::OffscreenCanvas m_FaceCanvas;
+    // One line of a border, and the distance a pressed face moves: a pixel
+    // at 96 DPI, scaled to the screen.
+    int m_EdgeWidth;
 };

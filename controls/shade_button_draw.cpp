@@ -4,6 +4,7 @@
 #include <string>
 
 #include "controls/shade_button.h"
+#include "framework/dpi.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ void FillSolidRect(HDC dc, int x, int y, int cx, int cy, COLORREF colour) {
 
 // A one-pixel frame: topLeft on the top and left sides, bottomRight on the
 // bottom and right sides.
-void Draw3dRect(HDC dc, const RECT& rect, COLORREF topLeft, COLORREF bottomRight) {
+void Draw3dRectLine(HDC dc, const RECT& rect, COLORREF topLeft, COLORREF bottomRight) {
     const int x = rect.left;
     const int y = rect.top;
     const int cx = rect.right - rect.left;
@@ -28,6 +29,33 @@ void Draw3dRect(HDC dc, const RECT& rect, COLORREF topLeft, COLORREF bottomRight
     FillSolidRect(dc, x, y, 1, cy - 1, topLeft);
     FillSolidRect(dc, x + cx - 1, y, 1, cy, bottomRight);
     FillSolidRect(dc, x, y + cy - 1, cx, 1, bottomRight);
+}
+
+// The same frame `width` pixels wide.
+void Draw3dRect(HDC dc, RECT rect, COLORREF topLeft, COLORREF bottomRight, int width) {
+    for (int line = 0; line < width; ++line) {
+        Draw3dRectLine(dc, rect, topLeft, bottomRight);
+        ::InflateRect(&rect, -1, -1);
+    }
+}
+
+// DrawEdge with each of its two lines `width` pixels wide; one pixel is the
+// system's own edge.
+void DrawEdge(HDC dc, const RECT& rect, UINT edge, int width) {
+    if (width <= 1) {
+        RECT edgeRect = rect;
+        ::DrawEdge(dc, &edgeRect, edge, BF_RECT);
+        return;
+    }
+    const bool raised = edge == EDGE_RAISED;
+    const int outerTopLeft = raised ? COLOR_3DLIGHT : COLOR_3DSHADOW;
+    const int outerBottomRight = raised ? COLOR_3DDKSHADOW : COLOR_3DHILIGHT;
+    const int innerTopLeft = raised ? COLOR_3DHILIGHT : COLOR_3DDKSHADOW;
+    const int innerBottomRight = raised ? COLOR_3DSHADOW : COLOR_3DLIGHT;
+    Draw3dRect(dc, rect, ::GetSysColor(outerTopLeft), ::GetSysColor(outerBottomRight), width);
+    RECT inner = rect;
+    ::InflateRect(&inner, -width, -width);
+    Draw3dRect(dc, inner, ::GetSysColor(innerTopLeft), ::GetSysColor(innerBottomRight), width);
 }
 
 void DrawIcon(HDC dc, HICON icon, const RECT& box, int dx, int dy, UINT flags) {
@@ -61,7 +89,9 @@ void CShadeButton::DrawItem(const DRAWITEMSTRUCT& item) {
     const int width = rect.right - rect.left;
     const int height = rect.bottom - rect.top;
     const int margin = m_FocusRectMargin;
-    RECT textRect{rect.left + margin + 2, rect.top, rect.right - margin - 2, rect.bottom};
+    const int edge = m_EdgeWidth;
+    const int textInset = margin + kestrava::ScaleToSystemDpi(2);
+    RECT textRect{rect.left + textInset, rect.top, rect.right - textInset, rect.bottom};
 
     // The face is composed in the button's own canvas, made once per size.
     const HDC dc = m_FaceCanvas.FitCompatible(item.hDC, width, height);
@@ -81,7 +111,7 @@ void CShadeButton::DrawItem(const DRAWITEMSTRUCT& item) {
         } else {
             // The caption goes below the icon.
             textRect.top += m_IconBox.bottom;
-            textRect.bottom -= margin + 1;
+            textRect.bottom -= margin + edge;
         }
     }
 
@@ -98,31 +128,29 @@ void CShadeButton::DrawItem(const DRAWITEMSTRUCT& item) {
             DrawIcon(dc, m_hIconNormal.Get(), m_IconBox, 0, 0, DST_ICON | DSS_DISABLED);
         }
         if (m_DrawBorder && !m_IsFlat) {
-            ::DrawEdge(dc, &rect, EDGE_RAISED, BF_RECT);
+            DrawEdge(dc, rect, EDGE_RAISED, edge);
         }
         // Embossed: highlight first, then grey text one pixel up and left.
         ::SetTextColor(dc, ::GetSysColor(COLOR_BTNHIGHLIGHT));
         ::DrawTextA(dc, caption.c_str(), static_cast<int>(caption.size()), &textRect, m_TextFormat);
         ::SetTextColor(dc, ::GetSysColor(COLOR_GRAYTEXT));
-        ::OffsetRect(&textRect, -1, -1);
+        ::OffsetRect(&textRect, -edge, -edge);
     } else {
         if ((state & ODS_SELECTED) || m_IsChecked) {
-            const int offset = m_DrawBorder ? 1 : 0;
+            const int offset = m_DrawBorder ? edge : 0;
             if (m_ShadePressed.IsValid()) {
                 m_ShadePressed.Draw(dc, offset, offset);
             } else {
                 FillSolidRect(dc, rect, ::GetSysColor(COLOR_BTNFACE));
             }
-            const int shift = m_IsPushLike ? 1 : 0;
+            const int shift = m_IsPushLike ? edge : 0;
             DrawIcon(dc, m_hIconPressed, m_IconBox, shift, shift, DST_ICON);
-            if (m_IsPushLike) {
-                ::OffsetRect(&textRect, 1, 1);
-            }
+            ::OffsetRect(&textRect, shift, shift);
             if (m_DrawBorder) {
                 if (m_IsFlat) {
-                    Draw3dRect(dc, rect, ::GetSysColor(COLOR_BTNSHADOW), ::GetSysColor(COLOR_BTNHIGHLIGHT));
+                    Draw3dRect(dc, rect, ::GetSysColor(COLOR_BTNSHADOW), ::GetSysColor(COLOR_BTNHIGHLIGHT), edge);
                 } else {
-                    ::DrawEdge(dc, &rect, EDGE_SUNKEN, BF_RECT);
+                    DrawEdge(dc, rect, EDGE_SUNKEN, edge);
                 }
             }
         } else {
@@ -136,13 +164,13 @@ void CShadeButton::DrawItem(const DRAWITEMSTRUCT& item) {
             DrawIcon(dc, m_IsHovering ? GetHoverIcon() : m_hIconNormal.Get(), m_IconBox, 0, 0, DST_ICON);
             if (m_DrawBorder && (m_IsHovering || !m_IsFlat)) {
                 if (state & ODS_DEFAULT) {
-                    ::DrawEdge(dc, &rect, EDGE_SUNKEN, BF_RECT);
-                    ::InflateRect(&rect, -1, -1);
-                    ::DrawEdge(dc, &rect, EDGE_RAISED, BF_RECT);
+                    DrawEdge(dc, rect, EDGE_SUNKEN, edge);
+                    ::InflateRect(&rect, -edge, -edge);
+                    DrawEdge(dc, rect, EDGE_RAISED, edge);
                 } else if (m_IsFlat) {
-                    Draw3dRect(dc, rect, ::GetSysColor(COLOR_BTNHIGHLIGHT), ::GetSysColor(COLOR_BTNSHADOW));
+                    Draw3dRect(dc, rect, ::GetSysColor(COLOR_BTNHIGHLIGHT), ::GetSysColor(COLOR_BTNSHADOW), edge);
                 } else {
-                    ::DrawEdge(dc, &rect, EDGE_RAISED, BF_RECT);
+                    DrawEdge(dc, rect, EDGE_RAISED, edge);
                 }
             }
         }

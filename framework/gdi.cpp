@@ -1,11 +1,13 @@
 #include "framework/gdi.h"
 
+#include "framework/dpi.h"
+
 namespace kestrava {
 
-HFONT CreateDialogFont(int height, int weight, bool italic, bool underline, DWORD charset, DWORD quality,
-                       const char* face) {
-    return ::CreateFontA(height, 0, 0, 0, weight, italic ? TRUE : FALSE, underline ? TRUE : FALSE, FALSE, charset,
-                         OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, quality, DEFAULT_PITCH | FF_DONTCARE, face);
+HFONT CreateDialogFont(const DialogFontSpec& spec) {
+    return ::CreateFontA(ScaleToSystemDpi(spec.height), 0, 0, 0, spec.weight, FALSE, FALSE, FALSE, ANSI_CHARSET,
+                         OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                         spec.face);
 }
 
 }  // namespace kestrava

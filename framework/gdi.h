@@ -15,11 +15,18 @@ using GdiObject = UniqueHandle<NullHandleTraits<ObjectHandle, &::DeleteObject>>;
 using Font = GdiObject<HFONT>;
 using Bitmap = GdiObject<HBITMAP>;
 
-// Makes a font the way CreateFontA does with the arguments the dialogs use:
-// no width, escapement or orientation, not struck out, default precisions,
-// default pitch and family.
-HFONT CreateDialogFont(int height, int weight, bool italic, bool underline, DWORD charset, DWORD quality,
-                       const char* face);
+// A font the dialogs draw their own texts in: a face, a cell height in
+// pixels at 96 DPI and a weight; upright, not underlined or struck out, ANSI
+// characters, antialiased, default precisions, pitch and family.
+struct DialogFontSpec {
+    const char* face;
+    int height;
+    int weight;
+};
+
+// Makes the font at the screen's DPI (the height scaled as every other
+// length the program draws itself). Null when no font could be made.
+HFONT CreateDialogFont(const DialogFontSpec& spec);
 
 // Selects an object into a context and selects the previous one back.
 class SelectObjectGuard {

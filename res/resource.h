@@ -7,7 +7,8 @@
 #define IDS_ABOUTBOX            101
 #define IDD_KESTRAVA_DIALOG     102
 
-// Icons.
+// Icons. The sizes are those at 96 DPI, each icon's first image; the
+// button icons also hold larger images for screens of higher DPI.
 #define IDR_MAINFRAME           128   // application icon group: 128, 72, 64, 48, 32, 24, 16 px
 #define IDI_ACTION_HOVER        135   // action button, hover (26 px)
 #define IDI_ACTION              138   // action button (24 px)
@@ -21,6 +22,7 @@
 // Bitmaps.
 #define IDB_BANNER              141   // 514 x 103, 32 bpp
 #define IDB_EMBLEM              142   // 64 x 64, 24 bpp
+#define IDB_BANNER_LARGE        143   // the banner at twice the size, 1028 x 206, 32 bpp
 
 // Main dialog controls (template 102).
 #define IDC_ACTION_BUTTON       1     // IDOK

@@ -244,63 +244,89 @@ BANNER_W, BANNER_H = 514, 103
 BAND_TOP = 70
 
 
-def banner_bitmap():
+def banner_bitmap(k=1):
     """Product name and purpose on deep blue; below BAND_TOP a calm band
     that is dark on the left (under the white notice link) and light on the
-    right (under the dark "Help" and "About" links)."""
-    c = Canvas(BANNER_W, BANNER_H)
+    right (under the dark "Help" and "About" links). k: the scale, 1 for
+    96-DPI screens, 2 for the banner drawn at twice the size (every length
+    but the width of the antialiased edges grows with it)."""
+    c = Canvas(BANNER_W * k, BANNER_H * k)
     navy, blue = hex_color("0b2c5e"), hex_color("2466b8")
     pale = hex_color("e6eef8")
+    band_top = BAND_TOP * k
 
     def upper(x, y):
-        t = smoothstep(0, BANNER_W, x) * 0.85 + 0.15 * (1 - y / BAND_TOP)
+        t = smoothstep(0, BANNER_W * k, x) * 0.85 + 0.15 * (1 - y / band_top)
         return mix(navy, blue, t)
 
     def band(x, y):
-        return mix(hex_color("0d3169"), pale, smoothstep(300, 430, x))
+        return mix(hex_color("0d3169"), pale, smoothstep(300 * k, 430 * k, x))
 
-    c.paint_all(lambda x, y: upper(x, y) if y < BAND_TOP else band(x, y))
+    c.paint_all(lambda x, y: upper(x, y) if y < band_top else band(x, y))
 
     # Faint rings of the arrow motif at the right of the upper part.
-    clip = (0, 0, BANNER_W, BAND_TOP)
+    clip = (0, 0, BANNER_W * k, band_top)
     for radius, alpha in ((92, 0.07), (68, 0.06), (44, 0.05)):
-        ring = circle(470, 34, radius + 7) - circle(470, 34, radius - 7)
+        ring = circle(470 * k, 34 * k, (radius + 7) * k) - circle(470 * k, 34 * k, (radius - 7) * k)
         c.fill(ring, with_alpha(WHITE, alpha), clip=clip)
     # A light edge on top of the band and a soft shade beneath it.
-    c.fill(rect(0, BAND_TOP, BANNER_W, BAND_TOP + 1), linear(0, 0, BANNER_W, 0, [
+    c.fill(rect(0, band_top, BANNER_W * k, band_top + k), linear(0, 0, BANNER_W * k, 0, [
         (0, with_alpha(WHITE, 0.22)), (0.6, with_alpha(WHITE, 0.35)), (1, with_alpha(WHITE, 0.8))]))
-    c.fill(rect(0, BAND_TOP - 3, BANNER_W, BAND_TOP), with_alpha(BLACK, 0.10), clip=clip)
+    c.fill(rect(0, band_top - 3 * k, BANNER_W * k, band_top), with_alpha(BLACK, 0.10), clip=clip)
 
     # The emblem on a soft glow.
-    c.fill(circle(42, 35, 36), radial(42, 35, 36, [(0, with_alpha(WHITE, 0.22)), (1, with_alpha(WHITE, 0.0))]))
-    draw_emblem(c, 13, 6, 58)
+    c.fill(circle(42 * k, 35 * k, 36 * k),
+           radial(42 * k, 35 * k, 36 * k, [(0, with_alpha(WHITE, 0.22)), (1, with_alpha(WHITE, 0.0))]))
+    draw_emblem(c, 13 * k, 6 * k, 58 * k)
 
     # Name and purpose.
-    name_x, name_base, name_size = 90, 37, 27
+    name_x, name_base, name_size = 90 * k, 37 * k, 27 * k
     for shape in text_shapes("Kestrava", name_x, name_base, name_size, 2.1, 2.5):
-        c.fill(shape.shifted(1.2, 2.0), with_alpha(BLACK, 0.35), soft=2.2)
+        c.fill(shape.shifted(1.2 * k, 2.0 * k), with_alpha(BLACK, 0.35), soft=2.2 * k)
     for shape in text_shapes("Kestrava", name_x, name_base, name_size, 2.1, 2.5):
         c.fill(shape, linear(0, name_base - name_size, 0, name_base, [(0, WHITE), (1, hex_color("d4e4f7"))]))
     purpose = "Switch Windows Automatic Updates on or off"
-    for shape in text_shapes(purpose, name_x + 1, 57, 10.5, 1.45, 2.6):
+    for shape in text_shapes(purpose, name_x + 1 * k, 57 * k, 10.5 * k, 1.45, 2.6):
         c.fill(shape, hex_color("cfe0f5"))
     return c
 
 
 # ---------------------------------------------------------------- output
 
+# Every button icon also comes in these sizes, and at its own size scaled
+# to 125, 150, 175 and 200 % (the program loads an icon at its 96-DPI size
+# scaled to the screen; the system takes the nearest image).
+ICON_SERIES = (16, 20, 24, 32, 40, 48, 64)
+SCALED_DPIS = (120, 144, 168, 192)
+
+
+def scaled(size, dpi):
+    """size at dpi, rounded as the program rounds (MulDiv, half up)."""
+    return (size * dpi + 48) // 96
+
+
+def button_icon_sizes(design):
+    """The design (96-DPI) size first: the program reads it from there."""
+    others = set(ICON_SERIES) | {scaled(design, dpi) for dpi in SCALED_DPIS}
+    return [design] + sorted(others - {design})
+
+
+def button_icon(draw, design):
+    return [(s, draw(s)) for s in button_icon_sizes(design)]
+
+
 def icon_set():
     """File name -> list of (size, canvas) for each icon resource."""
     return {
         "kestrava.ico": [(s, emblem_icon(s)) for s in (128, 72, 64, 48, 32, 24, 16)],
-        "action.ico": [(24, action_icon(24))],
-        "action_hover.ico": [(26, action_icon(26))],
-        "status_enabled.ico": [(28, tick_icon(28))],
-        "status_enabled_hover.ico": [(30, tick_icon(30))],
-        "status_disabled.ico": [(28, cross_icon(28))],
-        "status_disabled_hover.ico": [(30, cross_icon(30))],
-        "help.ico": [(24, help_icon(24, hover=False))],
-        "help_hover.ico": [(24, help_icon(24, hover=True))],
+        "action.ico": button_icon(action_icon, 24),
+        "action_hover.ico": button_icon(action_icon, 26),
+        "status_enabled.ico": button_icon(tick_icon, 28),
+        "status_enabled_hover.ico": button_icon(tick_icon, 30),
+        "status_disabled.ico": button_icon(cross_icon, 28),
+        "status_disabled_hover.ico": button_icon(cross_icon, 30),
+        "help.ico": button_icon(lambda s: help_icon(s, hover=False), 24),
+        "help_hover.ico": button_icon(lambda s: help_icon(s, hover=True), 24),
     }
 
 
@@ -312,6 +338,8 @@ def render_all():
         out[name] = (ico_bytes(rows), rows)
     banner = banner_bitmap().rgba_rows()
     out["banner.bmp"] = (bmp_bytes(banner, 32), [(None, banner)])
+    large = banner_bitmap(2).rgba_rows()
+    out["banner_large.bmp"] = (bmp_bytes(large, 32), [(None, large)])
     emblem = emblem_bitmap().rgba_rows()
     out["emblem.bmp"] = (bmp_bytes(emblem, 24), [(None, emblem)])
     return out

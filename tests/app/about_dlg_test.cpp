@@ -69,8 +69,8 @@ TEST(AboutDlg, HeadingIsBold16PixelsAndLinkGoesToTheProductPage) {
     EXPECT_EQ(realised.tmHeight, 16);
     EXPECT_EQ(realised.tmWeight, FW_BOLD);
 
-    // The address in host form, not the text shown.
-    EXPECT_EQ(url, KESTRAVA_PRODUCT_PAGE);
+    // The product page, not the text shown, as an address the shell opens.
+    EXPECT_EQ(url, "http://" KESTRAVA_PRODUCT_PAGE);
     EXPECT_FALSE(notifiesParent);
     EXPECT_EQ(linkColor, RGB(0, 0, 102));
     EXPECT_EQ(hoverColor, RGB(255, 0, 0));

@@ -79,7 +79,7 @@ std::vector<GroupEntry> ReadIconGroup(int id) {
 }
 
 // Loads as the shade button does and checks the size it will derive from
-// the hot spot (an icon's hot spot is its centre) and the real bitmap size.
+// the real bitmap size, and the hot spot (an icon's hot spot is its centre).
 ::testing::AssertionResult LoadsAtSize(int id, int requested, int expected) {
     SetLastError(0xdeadbeef);
     UniqueIcon icon(static_cast<HICON>(LoadImageW(Self(), MAKEINTRESOURCEW(id), IMAGE_ICON, requested, requested,
@@ -96,7 +96,8 @@ std::vector<GroupEntry> ReadIconGroup(int id) {
     if (!colour || GetObjectW(colour.get(), sizeof bitmap, &bitmap) != sizeof bitmap) {
         return ::testing::AssertionFailure() << "icon " << id << " has no colour bitmap";
     }
-    if (2 * static_cast<int>(info.xHotspot) != expected || 2 * static_cast<int>(info.yHotspot) != expected ||
+    // The hot spot is the centre, rounded down for an odd size.
+    if (static_cast<int>(info.xHotspot) != expected / 2 || static_cast<int>(info.yHotspot) != expected / 2 ||
         bitmap.bmWidth != expected || bitmap.bmHeight != expected) {
         return ::testing::AssertionFailure() << "icon " << id << " asked at " << requested << ": hot spot "
                                              << info.xHotspot << "," << info.yHotspot << ", bitmap "
@@ -105,25 +106,42 @@ std::vector<GroupEntry> ReadIconGroup(int id) {
     return ::testing::AssertionSuccess();
 }
 
-TEST(ResourceIcons, ButtonIconsEachHoldsOneAlphaImageOfItsSize) {
+// Each button icon: its 96-DPI size first (the program reads it from
+// there), then the series every icon has and its own size at 125 to 200 %,
+// so that the loader finds an image drawn at the size asked for.
+TEST(ResourceIcons, ButtonIconsHoldTheirDesignSizeFirstAndEveryScaledSize) {
     const struct {
         int id;
         int size;
+        std::set<int> scaled;  // 120, 144, 168 and 192 DPI
     } kIcons[] = {
-        {IDI_ACTION, 24},          {IDI_ACTION_HOVER, 26},          {IDI_STATUS_ENABLED, 28},
-        {IDI_STATUS_ENABLED_HOVER, 30}, {IDI_STATUS_DISABLED, 28}, {IDI_STATUS_DISABLED_HOVER, 30},
-        {IDI_HELP, 24},            {IDI_HELP_HOVER, 24},
+        {IDI_ACTION, 24, {30, 36, 42, 48}},           {IDI_ACTION_HOVER, 26, {33, 39, 46, 52}},
+        {IDI_STATUS_ENABLED, 28, {35, 42, 49, 56}},   {IDI_STATUS_ENABLED_HOVER, 30, {38, 45, 53, 60}},
+        {IDI_STATUS_DISABLED, 28, {35, 42, 49, 56}},  {IDI_STATUS_DISABLED_HOVER, 30, {38, 45, 53, 60}},
+        {IDI_HELP, 24, {30, 36, 42, 48}},             {IDI_HELP_HOVER, 24, {30, 36, 42, 48}},
     };
+    const std::set<int> kSeries = {16, 20, 24, 32, 40, 48, 64};
     for (const auto& icon : kIcons) {
         SCOPED_TRACE("icon " + std::to_string(icon.id));
         const std::vector<GroupEntry> entries = ReadIconGroup(icon.id);
-        ASSERT_EQ(1u, entries.size());
-        EXPECT_EQ(icon.size, entries[0].width);
-        EXPECT_EQ(icon.size, entries[0].height);
-        EXPECT_EQ(32, entries[0].bitCount);
-        EXPECT_TRUE(HasRealAlpha(entries[0].imageId, icon.size));
-        // Size 0 x 0 without LR_DEFAULTSIZE: the size stored in the resource.
-        EXPECT_TRUE(LoadsAtSize(icon.id, 0, icon.size));
+        ASSERT_FALSE(entries.empty());
+        EXPECT_EQ(icon.size, entries[0].width) << "the design size comes first";
+        std::set<int> expected = kSeries;
+        expected.insert(icon.size);
+        expected.insert(icon.scaled.begin(), icon.scaled.end());
+        std::set<int> sizes;
+        for (const GroupEntry& entry : entries) {
+            SCOPED_TRACE("image of " + std::to_string(entry.width) + " pixels");
+            EXPECT_EQ(entry.width, entry.height);
+            EXPECT_EQ(32, entry.bitCount);
+            EXPECT_TRUE(HasRealAlpha(entry.imageId, entry.width));
+            sizes.insert(entry.width);
+        }
+        EXPECT_EQ(expected, sizes);
+        EXPECT_EQ(expected.size(), entries.size()) << "no size twice";
+        for (int size : expected) {
+            EXPECT_TRUE(LoadsAtSize(icon.id, size, size));
+        }
     }
 }
 
@@ -178,7 +196,7 @@ TEST(ResourceBitmaps, HaveTheirSizeAndDepthInResourceAndWhenLoaded) {
         int id;
         LONG width, height;
         int bitCount;
-    } kBitmaps[] = {{IDB_BANNER, 514, 103, 32}, {IDB_EMBLEM, 64, 64, 24}};
+    } kBitmaps[] = {{IDB_BANNER, 514, 103, 32}, {IDB_BANNER_LARGE, 1028, 206, 32}, {IDB_EMBLEM, 64, 64, 24}};
     for (const auto& want : kBitmaps) {
         SCOPED_TRACE("bitmap " + std::to_string(want.id));
         const BitmapPixels bitmap = ReadBitmap(want.id);
@@ -198,6 +216,8 @@ TEST(ResourceBitmaps, HaveTheirSizeAndDepthInResourceAndWhenLoaded) {
         EXPECT_EQ(want.bitCount, section.dsBm.bmBitsPixel);
     }
 }
+
+void ExpectPlainBandBehindTheLinks(HWND dialog, const BitmapPixels& banner);
 
 double Luminance(const std::uint8_t* bgr) { return (0.0722 * bgr[0] + 0.7152 * bgr[1] + 0.2126 * bgr[2]) / 255.0; }
 
@@ -222,16 +242,24 @@ Spot BehindLink(HWND dialog, int linkId, int pictureWidth) {
 // notice link in white, "Help" and "About" in near black. Where they meet
 // the picture is measured on the real dialog, since it depends on the
 // dialog font. Behind them the banner must be a plain gradient, dark under
-// the notice and light under the other two.
+// the notice and light under the other two: in the banner and in the one
+// drawn at twice the size for screens of 144 DPI and more.
 TEST(ResourceBitmaps, BannerBehindTheLinksIsPlainAndCarriesTheirColours) {
-    const BitmapPixels banner = ReadBitmap(IDB_BANNER);
-    ASSERT_EQ(514, banner.width);
-    ASSERT_EQ(103, banner.height);
     const UniqueWindow dialog = CreateHiddenDialog(FindResourceBytes(RT_DIALOG, IDD_KESTRAVA_DIALOG));
     ASSERT_TRUE(dialog);
-    const Spot notice = BehindLink(dialog.get(), IDC_NOTICE_LINK, banner.width);
-    const Spot help = BehindLink(dialog.get(), IDC_HELP_LINK, banner.width);
-    const Spot about = BehindLink(dialog.get(), IDC_ABOUT_LINK, banner.width);
+    for (const int id : {IDB_BANNER, IDB_BANNER_LARGE}) {
+        SCOPED_TRACE("bitmap " + std::to_string(id));
+        ExpectPlainBandBehindTheLinks(dialog.get(), ReadBitmap(id));
+    }
+}
+
+void ExpectPlainBandBehindTheLinks(HWND dialog, const BitmapPixels& banner) {
+    ASSERT_TRUE(banner.bytes);
+    // Both pictures have the proportions of the template's banner.
+    ASSERT_EQ(banner.width * 103, banner.height * 514);
+    const Spot notice = BehindLink(dialog, IDC_NOTICE_LINK, banner.width);
+    const Spot help = BehindLink(dialog, IDC_HELP_LINK, banner.width);
+    const Spot about = BehindLink(dialog, IDC_ABOUT_LINK, banner.width);
     const int bandTop = std::min({notice.top, help.top, about.top});
     ASSERT_GT(bandTop, banner.height / 2);
     ASSERT_LT(bandTop, banner.height);

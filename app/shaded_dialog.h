@@ -1,0 +1,40 @@
+// The program's dialogs stand on a generated, grainy shaded background: a
+// dialog names its template, its pattern and the labels whose text is drawn
+// straight onto that background, and this base paints and colours them.
+#pragma once
+
+#include <initializer_list>
+#include <vector>
+
+#include "app/shade_background_paint.h"
+#include "framework/dialog.h"
+
+namespace kestrava {
+
+class ShadedDialog : public Dialog {
+protected:
+    // templateId: the dialog resource; shadeKind: the background pattern;
+    // transparentIds: the labels shown without a background box of their own.
+    ShadedDialog(UINT templateId, int shadeKind, std::initializer_list<int> transparentIds);
+
+    // Paints the background over the whole client area.
+    void OnPaint() override;
+    // Links answer for their own colours first (reflection); then the
+    // listed labels get a transparent background.
+    HBRUSH OnCtlColor(HDC dc, HWND control, UINT ctlColorMessage) override;
+
+    // One paint of the background into a paint context: the pattern at
+    // width x height, new grain every time.
+    void PaintBackground(HDC dc, int width, int height);
+
+    int ShadeKind() const { return m_ShadeKind; }
+
+    // The generated window background, kept from paint to paint.
+    ShadeBackgroundPaint m_Background;
+
+private:
+    int m_ShadeKind;
+    std::vector<int> m_TransparentIds;
+};
+
+}  // namespace kestrava
