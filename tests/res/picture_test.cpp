@@ -1,5 +1,7 @@
 // Icons and bitmaps read back through the loaders the program uses
 // (LoadImage, LoadIcon) and from their raw resource data.
+#include "framework/dpi.h"
+#include "framework/icon.h"
 #include "hidden_dialog.h"
 #include "resource_bytes.h"
 #include "res/resource.h"
@@ -142,7 +144,19 @@ TEST(ResourceIcons, ButtonIconsHoldTheirDesignSizeFirstAndEveryScaledSize) {
         for (int size : expected) {
             EXPECT_TRUE(LoadsAtSize(icon.id, size, size));
         }
+
+        // What the program reads and loads on this screen.
+        EXPECT_EQ(icon.size, DesignSizeOfIcon(Self(), static_cast<WORD>(icon.id)));
+        UniqueIcon forScreen(LoadIconForScreen(Self(), static_cast<WORD>(icon.id)));
+        ICONINFO info{};
+        ASSERT_TRUE(forScreen && GetIconInfo(forScreen.get(), &info));
+        UniqueBitmap colour(info.hbmColor), mask(info.hbmMask);
+        BITMAP bitmap{};
+        ASSERT_EQ(static_cast<int>(sizeof bitmap), GetObjectW(colour.get(), sizeof bitmap, &bitmap));
+        EXPECT_EQ(ScaleToSystemDpi(icon.size), bitmap.bmWidth);
     }
+    EXPECT_EQ(0, DesignSizeOfIcon(Self(), 4242)) << "no such icon";
+    EXPECT_EQ(0, DesignSizeOfIcon(Self(), IDB_BANNER)) << "a bitmap is no icon";
 }
 
 TEST(ResourceIcons, ApplicationIconHoldsEverySizeAndTheLoaderPicksEach) {
