@@ -1,20 +1,6 @@
 #include "framework/offscreen_canvas.h"
 
-#include <cstring>
-
 namespace kestrava {
-
-namespace {
-
-constexpr int kPaletteEntries = 256;
-
-// BITMAPINFO with room for a full 8-bit colour table.
-struct PaletteBitmapInfo {
-    BITMAPINFOHEADER header;
-    RGBQUAD colours[kPaletteEntries];
-};
-
-}  // namespace
 
 void OffscreenCanvas::Reset() {
     if (m_dc != nullptr) {
@@ -32,8 +18,7 @@ void OffscreenCanvas::Reset() {
     m_previous = nullptr;
     m_width = 0;
     m_height = 0;
-    m_bits = nullptr;
-    m_rowBytes = 0;
+    m_pixels = nullptr;
 }
 
 HDC OffscreenCanvas::Adopt(HDC dc, HBITMAP bitmap, Kind kind, int width, int height) {
@@ -64,34 +49,31 @@ HDC OffscreenCanvas::FitCompatible(HDC target, int width, int height) {
                  width, height);
 }
 
-HDC OffscreenCanvas::FitPaletteSection(int width, int height, const std::uint8_t* colours) {
-    if (Holds(Kind::PaletteSection, width, height)) {
+HDC OffscreenCanvas::FitColourSection(int width, int height) {
+    if (Holds(Kind::ColourSection, width, height)) {
         return m_dc;
     }
     Reset();
     if (width <= 0 || height <= 0) {
         return nullptr;
     }
-    PaletteBitmapInfo info{};
-    info.header.biSize = sizeof info.header;
-    info.header.biWidth = width;
-    info.header.biHeight = height;  // bottom up, as the shade rows are laid out
-    info.header.biPlanes = 1;
-    info.header.biBitCount = 8;
-    info.header.biCompression = BI_RGB;
-    std::memcpy(info.colours, colours, sizeof info.colours);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = height;  // bottom up
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    const HBITMAP section = ::CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS,
-                                               &bits, nullptr, 0);
+    const HBITMAP section = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (section == nullptr || bits == nullptr) {
         if (section != nullptr) ::DeleteObject(section);
         return nullptr;
     }
-    if (Adopt(::CreateCompatibleDC(nullptr), section, Kind::PaletteSection, width, height) == nullptr) {
+    if (Adopt(::CreateCompatibleDC(nullptr), section, Kind::ColourSection, width, height) == nullptr) {
         return nullptr;
     }
-    m_bits = static_cast<std::uint8_t*>(bits);
-    m_rowBytes = ((static_cast<std::size_t>(width) * 8 + 31) / 32) * 4;
+    m_pixels = static_cast<std::uint32_t*>(bits);
     return m_dc;
 }
 

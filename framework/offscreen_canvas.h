@@ -6,7 +6,6 @@
 
 #include <windows.h>
 
-#include <cstddef>
 #include <cstdint>
 
 namespace kestrava {
@@ -23,23 +22,22 @@ public:
     // had or the size is empty.
     HDC FitCompatible(HDC target, int width, int height);
 
-    // A context holding an 8-bit DIB section of width x height, rows bottom
-    // up, whose colour table starts as colours (256 entries of blue, green,
-    // red, reserved); null when it cannot be had or the size is empty.
-    HDC FitPaletteSection(int width, int height, const std::uint8_t* colours);
+    // A context holding a 32-bit DIB section of width x height (blue,
+    // green, red, unused per pixel; rows bottom up); null when it cannot be
+    // had or the size is empty.
+    HDC FitColourSection(int width, int height);
 
     HDC Context() const { return m_dc; }
     int Width() const { return m_width; }
     int Height() const { return m_height; }
-    // The pixel rows of a DIB section (bottom row first), else null.
-    std::uint8_t* Bits() const { return m_bits; }
-    std::size_t RowBytes() const { return m_rowBytes; }
+    // The pixels of a DIB section (bottom row first, rows packed), else null.
+    std::uint32_t* Pixels() const { return m_pixels; }
 
     // Releases the context and the bitmap.
     void Reset();
 
 private:
-    enum class Kind { None, Compatible, PaletteSection };
+    enum class Kind { None, Compatible, ColourSection };
 
     bool Holds(Kind kind, int width, int height) const {
         return m_dc != nullptr && m_kind == kind && m_width == width && m_height == height;
@@ -52,8 +50,7 @@ private:
     HGDIOBJ m_previous = nullptr;
     int m_width = 0;
     int m_height = 0;
-    std::uint8_t* m_bits = nullptr;
-    std::size_t m_rowBytes = 0;
+    std::uint32_t* m_pixels = nullptr;
 };
 
 }  // namespace kestrava

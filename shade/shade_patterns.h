@@ -130,6 +130,20 @@ struct ShadeRows {
 // from the calling thread's sequence.
 void FillShadeRows(const ShadeRows& rows, int kind);
 
+// A shade palette as the 32-bit pixels of its entries: blue in the low
+// byte, then green, red and the reserved byte.
+struct ShadeColourTable {
+    std::uint32_t pixels[ShadePalette::kEntries];
+};
+ShadeColourTable MakeShadeColourTable(const ShadePalette& palette);
+
+// The pattern of kind as colours, for a 32-bit picture: the palette indices
+// generated into `indices` (width x height bytes, rows packed, bottom row
+// first), then each turned through the colour table into its pixel in
+// `pixels`, laid out the same way.
+void FillShadeColours(std::uint32_t* pixels, std::uint8_t* indices, int width, int height, int kind,
+                      const ShadeColourTable& colours);
+
 // Writes the pixels of one kind into bitmap as it is (palette untouched),
 // drawing grain from the calling thread's sequence.
 void FillShadePixels(CPaletteBitmap& bitmap, int kind);

@@ -1,8 +1,10 @@
 // The background paint of the main window against its two parts done alone,
 // on a real window under Wine (or Windows):
 //   paint:        what the dialogs do on WM_PAINT (ShadeBackgroundPaint): a
-//                 new kind-7 pattern generated in place into the dialog's
-//                 8-bit DIB section, copied to the window with one BitBlt;
+//                 new kind-7 pattern generated and written through the
+//                 palette into the dialog's kept 32-bit DIB section, copied
+//                 to the window with one BitBlt (in a GetDC/ReleaseDC of its
+//                 own, as a paint is in BeginPaint/EndPaint);
 //   generate:     only the pattern generated into a buffer of that size;
 //   ready BitBlt: only the copy of a memory bitmap prepared once.
 // The goal is a paint that costs little more than generate + ready BitBlt.
@@ -11,7 +13,14 @@
 // compatible bitmap made, the bitmap drawn into it (SetDIBitsToDevice) and
 // copied with BitBlt, everything made and freed on every paint.
 // Each is timed over many repetitions in interleaved rounds; the best
-// round's time per paint is reported, then the ratios.
+// round's time per paint is reported in microseconds, then the ratios:
+//   paint:        the paint into a window context held throughout (what a
+//                 WM_PAINT does between BeginPaint and EndPaint), against
+//   generate, ready: the pattern alone, and the BitBlt of a ready bitmap;
+//   paint+GetDC:  the same paint in a GetDC/ReleaseDC of its own;
+//   section:      the BitBlt of the kept section alone;
+//   old paint:    the paint with everything made and freed each time (in
+//                 its own GetDC/ReleaseDC), and old/new against paint+GetDC.
 //
 //   paint_benchmark.exe [rounds]     (inside tests/wine-session.sh)
 #include <windows.h>
@@ -62,6 +71,9 @@ void PerPaintObjectsPaint(HWND window, CPaletteBitmap& background, int w, int h)
 
 struct Result {
     double paint = 1e9, generate = 1e9, ready = 1e9, perPaintObjects = 1e9;
+    // Where a paint goes: the same paint on a context held throughout (no
+    // GetDC/ReleaseDC around it), and the BitBlt of the kept section alone.
+    double paintHeldDc = 1e9, sectionBlt = 1e9;
 };
 
 Result Measure(HWND window, int w, int h, int rounds) {
@@ -91,6 +103,12 @@ Result Measure(HWND window, int w, int h, int rounds) {
         best.ready = std::min(best.ready, SecondsPerPaint(repetitions, [&] {
                                   BitBlt(dc, 0, 0, w, h, readyMemory.Get(), 0, 0, SRCCOPY);
                               }));
+        best.paintHeldDc = std::min(best.paintHeldDc, SecondsPerPaint(repetitions, [&] {
+                                        paint.Paint(dc, SHADE_BEVEL, w, h);
+                                    }));
+        best.sectionBlt = std::min(best.sectionBlt, SecondsPerPaint(repetitions, [&] {
+                                       BitBlt(dc, 0, 0, w, h, paint.Buffer().Context(), 0, 0, SRCCOPY);  // the kept section
+                                   }));
         best.perPaintObjects = std::min(best.perPaintObjects, SecondsPerPaint(repetitions, [&] {
                                             PerPaintObjectsPaint(window, background, w, h);
                                         }));
@@ -122,8 +140,8 @@ int main(int argc, char** argv) {
     // The main dialog's client area at 96 DPI, and a window filling the screen.
     const int sizes[][2] = {{515, 353}, {screenW, screenH}};
 
-    std::printf("%-12s %10s %12s %16s %16s %22s %14s\n", "client", "paint us", "generate us", "ready BitBlt us",
-                "paint/(gen+ready)", "per-paint objects us", "objects/paint");
+    std::printf("%-12s %9s %9s %9s %18s %14s %12s %14s %12s\n", "client", "paint", "generate", "ready", "paint/(gen+ready)",
+                "paint+GetDC", "section", "old paint", "old/new");
     for (const auto& size : sizes) {
         const int w = size[0], h = size[1];
         HWND window = CreateWindowExA(0, windowClass.lpszClassName, "Kestrava paint benchmark", WS_POPUP | WS_VISIBLE,
@@ -137,9 +155,9 @@ int main(int argc, char** argv) {
         const Result r = Measure(window, w, h, rounds);
         char client[32];
         std::snprintf(client, sizeof client, "%dx%d", w, h);
-        std::printf("%-12s %10.1f %12.1f %16.1f %16.2f %22.1f %14.2f\n", client, r.paint * 1e6, r.generate * 1e6,
-                    r.ready * 1e6, r.paint / (r.generate + r.ready), r.perPaintObjects * 1e6,
-                    r.perPaintObjects / r.paint);
+        std::printf("%-12s %9.1f %9.1f %9.1f %18.2f %14.1f %12.1f %14.1f %12.1f\n", client, r.paintHeldDc * 1e6,
+                    r.generate * 1e6, r.ready * 1e6, r.paintHeldDc / (r.generate + r.ready), r.paint * 1e6,
+                    r.sectionBlt * 1e6, r.perPaintObjects * 1e6, r.perPaintObjects / r.paint);
         DestroyWindow(window);
     }
     return 0;

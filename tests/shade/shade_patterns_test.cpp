@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "shade_test_support.h"
@@ -103,6 +104,38 @@ TEST(ShadeBackground, RowsHeldElsewhereGetTheBitmapsPixels) {
                 }
                 for (std::size_t pad = std::size_t(w); pad < rowBytes; ++pad) {
                     ASSERT_EQ(rows[std::size_t(r) * rowBytes + pad], kind == SHADE_HAIRLINES ? 0 : 0xA5);
+                }
+            }
+        }
+    }
+}
+
+// The 32-bit picture: each pixel is the colour of the index a bitmap of the
+// same size gets at that place, blue in the low byte.
+TEST(ShadeBackground, ColoursAreTheBitmapsIndicesThroughItsPalette) {
+    const ShadeColors colors{kestrava::MakeRgb(0, 64, 128), kestrava::MakeRgb(128, 192, 255),
+                             kestrava::MakeRgb(255, 255, 255)};
+    const ShadeColourTable table = MakeShadeColourTable(MakeBackgroundPalette(colors));
+    for (int kind : {SHADE_DIAGONAL, SHADE_BEVEL}) {
+        for (const auto& size : {std::pair<int, int>{13, 3}, {515, 353}}) {
+            SCOPED_TRACE(testing::Message() << "kind " << kind << ", " << size.first << " x " << size.second);
+            const int w = size.first;
+            const int h = size.second;
+            GrainGenerator& grain = ThreadGrainGenerator();
+            const GrainGenerator start = grain;
+            CPaletteBitmap bitmap;
+            FillShadeBackground(bitmap, kind, w, h, colors);
+            grain = start;
+            std::vector<std::uint32_t> pixels(std::size_t(w) * std::size_t(h));
+            std::vector<std::uint8_t> indices(pixels.size());
+            FillShadeColours(pixels.data(), indices.data(), w, h, kind, table);
+            for (int r = 0; r < h; ++r) {
+                for (int x = 0; x < w; ++x) {
+                    const Rgb expected = PaletteAt(bitmap, PixelAtRow(bitmap, x, r));
+                    const std::uint32_t pixel = pixels[std::size_t(r) * std::size_t(w) + std::size_t(x)];
+                    ASSERT_EQ((Rgb{int(pixel >> 16 & 0xFF), int(pixel >> 8 & 0xFF), int(pixel & 0xFF)}), expected)
+                        << "x " << x << ", row " << r;
+                    ASSERT_EQ(pixel >> 24, 0u);
                 }
             }
         }
