@@ -166,6 +166,7 @@ struct Command {
 
     int failedRounds = 0;
     int windowBusy = 0;
+    int mixedRounds = 0;  // the machine held no change's whole result
     std::ostringstream failures;
     for (int round = 1; round <= rounds; ++round) {
         if (!test::DeletePolicyKey() || !test::SetServiceStartType(SERVICE_DEMAND_START)) {
@@ -218,6 +219,7 @@ struct Command {
         const bool wholeResult = final == windowResult || std::any_of(std::begin(commands), std::end(commands),
                                                                        [&](const Command& c) { return c.result == final; });
         if (!wholeResult) {
+            ++mixedRounds;
             problems << "  the machine holds no command's whole result: " << final << "\n";
         } else if (!LineUp(initial, final, succeeded)) {
             problems << "  the changes that succeeded do not line up one after another (machine " << final << ")\n";
@@ -231,9 +233,11 @@ struct Command {
     }
     RecordProperty("rounds", rounds);
     RecordProperty("failed_rounds", failedRounds);
+    RecordProperty("mixed_rounds", mixedRounds);
     RecordProperty("window_busy_rounds", windowBusy);
-    std::printf("concurrent changes: %d rounds, %d failed, the window found the lock busy in %d\n", rounds,
-                failedRounds, windowBusy);
+    std::printf("concurrent changes: %d rounds, %d failed (%d left the machine in no change's whole result), the "
+                "window found the lock busy in %d\n",
+                rounds, failedRounds, mixedRounds, windowBusy);
     if (failedRounds != 0) {
         return ::testing::AssertionFailure() << failedRounds << " of " << rounds << " rounds failed; the first:\n"
                                              << failures.str();
