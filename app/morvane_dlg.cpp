@@ -1,9 +1,8 @@
 #include "app/morvane_dlg.h"
 
-#include <shellapi.h>
-
 #include "common/trace.h"
 #include "framework/application.h"
+#include "framework/shell_open.h"
 #include "kestrava_settings.h"
 #include "update/apply_sequence.h"
 #include "update/auto_update_switch.h"
@@ -216,7 +215,7 @@ void CMorvaneDlg::OnActionButton() {
 
 void CMorvaneDlg::LaunchInternetExplorer() {
     KTRACE("LaunchInternetExplorer : Launching IE with %s", KESTRAVA_HELP_PAGE_URL);
-    ::ShellExecuteA(nullptr, "open", KESTRAVA_HELP_PAGE_URL, nullptr, nullptr, SW_SHOWMINIMIZED);
+    kestrava::ShellOpen(KESTRAVA_HELP_PAGE_URL, SW_SHOWMINIMIZED);
 }
 
 // --- Version check ----------------------------------------------------------
