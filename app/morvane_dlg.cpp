@@ -14,6 +14,9 @@
 
 namespace {
 
+// The one-shot timer that starts the version check.
+constexpr UINT_PTR kVersionCheckTimer = 1;
+
 constexpr const char* kUpdateBehaviours[] = {
     "Let me choose when to Download and Install Updates",
     "Automatically Download but let me choose when to Install Updates",
@@ -74,7 +77,7 @@ BOOL CMorvaneDlg::OnInitDialog() {
     CheckAutoUpdateStatus();
 
     FitBannerToWidth();
-    StartVersionCheck();
+    ScheduleVersionCheck();
     return TRUE;
 }
 
@@ -107,6 +110,11 @@ bool CMorvaneDlg::OnCommand(UINT id, UINT code, HWND control) {
 LRESULT CMorvaneDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == kestrava::WM_VERSION_NOTICE) {
         OnVersionNotice();
+        return 0;
+    }
+    if (message == WM_TIMER && wParam == kVersionCheckTimer) {
+        ::KillTimer(m_hWnd, kVersionCheckTimer);
+        StartVersionCheck();
         return 0;
     }
     if (message == WM_LINK_CLICKED) {
@@ -220,7 +228,20 @@ void CMorvaneDlg::LaunchInternetExplorer() {
 
 // --- Version check ----------------------------------------------------------
 
+void CMorvaneDlg::ScheduleVersionCheck() {
+    // A timer message is taken from the queue only when nothing is left to
+    // paint, so the worker (and WinHTTP, which it loads) does not compete
+    // with the first paint. Without a timer the check starts at once.
+    if (::SetTimer(m_hWnd, kVersionCheckTimer, USER_TIMER_MINIMUM, nullptr) == 0) {
+        StartVersionCheck();
+    }
+}
+
 void CMorvaneDlg::StartVersionCheck() {
+    // Once per run, whatever else may post a timer message.
+    if (m_VersionNotice) {
+        return;
+    }
     m_VersionNotice = std::make_shared<kestrava::VersionNoticeChannel>();
     m_VersionNotice->Open(m_hWnd, kestrava::WM_VERSION_NOTICE);
     kestrava::StartVersionCheck(m_VersionNotice);
