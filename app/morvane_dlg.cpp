@@ -1,10 +1,9 @@
 #include "app/morvane_dlg.h"
 
-#include <shellapi.h>
-
 #include "app/product_pages.h"
 #include "common/trace.h"
 #include "framework/application.h"
+#include "framework/shell_open.h"
 #include "kestrava_settings.h"
 #include "app/status_view.h"
 #include "update/apply_change.h"
@@ -21,6 +20,9 @@ namespace {
 // finishes. Changes take well under a second; the window stays frozen
 // meanwhile, so not long.
 constexpr DWORD kApplyWaitMs = 5000;
+
+// The one-shot timer that starts the version check.
+constexpr UINT_PTR kVersionCheckTimer = 1;
 
 constexpr const char* kUpdateBehaviours[] = {
     "Let me choose when to Download and Install Updates",
@@ -83,7 +85,7 @@ BOOL CMorvaneDlg::OnInitDialog() {
     CheckAutoUpdateStatus();
 
     FitBannerToWidth();
-    StartVersionCheck();
+    ScheduleVersionCheck();
     return TRUE;
 }
 
@@ -116,6 +118,11 @@ bool CMorvaneDlg::OnCommand(UINT id, UINT code, HWND control) {
 LRESULT CMorvaneDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == kestrava::WM_VERSION_NOTICE) {
         OnVersionNotice();
+        return 0;
+    }
+    if (message == WM_TIMER && wParam == kVersionCheckTimer) {
+        ::KillTimer(m_hWnd, kVersionCheckTimer);
+        StartVersionCheck();
         return 0;
     }
     if (message == WM_LINK_CLICKED) {
@@ -226,12 +233,25 @@ void CMorvaneDlg::OnActionButton() {
 
 void CMorvaneDlg::LaunchInternetExplorer() {
     KTRACE("LaunchInternetExplorer : Launching IE with %s", kestrava::kHelpPageUrl);
-    ::ShellExecuteA(nullptr, "open", kestrava::kHelpPageUrl, nullptr, nullptr, SW_SHOWMINIMIZED);
+    kestrava::ShellOpen(kestrava::kHelpPageUrl, SW_SHOWMINIMIZED);
 }
 
 // --- Version check ----------------------------------------------------------
 
+void CMorvaneDlg::ScheduleVersionCheck() {
+    // A timer message is taken from the queue only when nothing is left to
+    // paint, so the worker (and WinHTTP, which it loads) does not compete
+    // with the first paint. Without a timer the check starts at once.
+    if (::SetTimer(m_hWnd, kVersionCheckTimer, USER_TIMER_MINIMUM, nullptr) == 0) {
+        StartVersionCheck();
+    }
+}
+
 void CMorvaneDlg::StartVersionCheck() {
+    // Once per run, whatever else may post a timer message.
+    if (m_VersionNotice) {
+        return;
+    }
     m_VersionNotice = std::make_shared<kestrava::VersionNoticeChannel>();
     m_VersionNotice->Open(m_hWnd, kestrava::WM_VERSION_NOTICE);
     kestrava::StartVersionCheck(m_VersionNotice);

@@ -70,6 +70,9 @@ private:
 
     // Puts the radio buttons on the action opposite to the status.
     void OfferOppositeOf(BOOL bAutoUpdateOn);
+    // The check starts once the window has painted: its timer message comes
+    // only when no paint is pending.
+    void ScheduleVersionCheck();
     void StartVersionCheck();
     void OnVersionNotice();
 

@@ -1,8 +1,7 @@
 #include "controls/hyperlink_static.h"
 
-#include <shellapi.h>
-
 #include "common/trace.h"
+#include "framework/shell_open.h"
 
 namespace {
 
@@ -168,7 +167,7 @@ void CHyperLinkStatic::OpenUrl(const std::string& url) {
         // folder) for an empty name.
         KTRACE("%s - No address to open", kName);
     } else {
-        ::ShellExecuteA(nullptr, "open", url.c_str(), nullptr, nullptr, SW_SHOWMINIMIZED);
+        kestrava::ShellOpen(url.c_str(), SW_SHOWMINIMIZED);
     }
     ::SetCapture(m_hWnd);
 }

@@ -9,8 +9,12 @@
 // and never answers. Runs of the three are interleaved; the median and the
 // best of each, and the ratios of the medians, are printed.
 //
-//   startup_benchmark.exe [runs]     (inside tests/wine-session.sh; the
-//   programs BareDialog.exe and KestravaStartup.exe lie beside it)
+//   startup_benchmark.exe [runs] [earlier.exe]
+//
+// (inside tests/wine-session.sh; the programs BareDialog.exe and
+// KestravaStartup.exe lie beside it). With earlier.exe, an earlier build of
+// KestravaStartup.exe, it is measured in the same rounds, so a change is
+// compared under the same load.
 #include <windows.h>
 
 #include <algorithm>
@@ -91,6 +95,10 @@ int main(int argc, char** argv) {
         {"Kestrava, server absent", BesideThisProgram("KestravaStartup.exe"), false, {}},
         {"Kestrava, server silent", BesideThisProgram("KestravaStartup.exe"), true, {}},
     };
+    if (argc > 2) {
+        variants.push_back({"earlier, server absent", argv[2], false, {}});
+        variants.push_back({"earlier, server silent", argv[2], true, {}});
+    }
     // One unmeasured start of each first: the prefix's first process start
     // loads fonts and libraries the later ones find ready.
     for (int run = -1; run < runs; ++run) {
@@ -121,6 +129,10 @@ int main(int argc, char** argv) {
                 "silent / absent %.2f (%d runs each)\n",
                 variants[1].Median() / bare, variants[2].Median() / bare, variants[2].Median() / variants[1].Median(),
                 runs);
+    if (variants.size() == 5) {
+        std::printf("earlier build: server absent / bare %.2f, server silent / bare %.2f\n",
+                    variants[3].Median() / bare, variants[4].Median() / bare);
+    }
     WSACleanup();
     return 0;
 }

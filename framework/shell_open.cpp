@@ -1,0 +1,37 @@
+#include "framework/shell_open.h"
+
+#include <shellapi.h>
+
+#include "framework/system_library.h"
+
+namespace kestrava {
+namespace {
+
+// Filled once under InitOnce rather than by a guarded local static, whose
+// guard would link the exception runtime into the lean release.
+INIT_ONCE g_shellOnce = INIT_ONCE_STATIC_INIT;
+decltype(&::ShellExecuteA) g_shellExecute = nullptr;
+
+BOOL CALLBACK LoadShellExecute(PINIT_ONCE, PVOID, PVOID*) {
+    if (const HMODULE shell32 = LoadSystemLibrary(L"shell32.dll")) {
+        // GetProcAddress hands out an untyped FARPROC; the detour through
+        // void* keeps the compiler's function-cast warning quiet.
+        g_shellExecute = reinterpret_cast<decltype(&::ShellExecuteA)>(
+            reinterpret_cast<void*>(::GetProcAddress(shell32, "ShellExecuteA")));
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+bool ShellOpen(const char* target, int show) {
+    // Loaded once, thread-safely, and deliberately never freed.
+    ::InitOnceExecuteOnce(&g_shellOnce, LoadShellExecute, nullptr, nullptr);
+    if (g_shellExecute == nullptr) {
+        return false;
+    }
+    const HINSTANCE result = g_shellExecute(nullptr, "open", target, nullptr, nullptr, show);
+    return reinterpret_cast<INT_PTR>(result) > 32;
+}
+
+}  // namespace kestrava
