@@ -195,7 +195,13 @@ TEST(ShadeButtonHover, LeaveNotificationEndsHoverAndAPressCancelsIt) {
     }
     EXPECT_FALSE(button.IsHovering());
 
-    SendMouse(hwnd, WM_MOUSEMOVE, 5, 5);
+    // The real pointer comes back, and its own move starts the hover again:
+    // waited for here, so that it cannot arrive after the click below and be
+    // taken for a move that follows it.
+    kestrava::test::PlaceCursor(hwnd, 5, 5);
+    for (int i = 0; i < 200 && !button.IsHovering(); ++i) {
+        kestrava::test::PumpFor(10);
+    }
     ASSERT_TRUE(button.IsHovering());
     SendMouse(hwnd, WM_LBUTTONDOWN, 5, 5, MK_LBUTTON);
     EXPECT_FALSE(button.IsHovering());
