@@ -2,6 +2,7 @@
 
 #include <shellapi.h>
 
+#include "common/proc_address.h"
 #include "framework/system_library.h"
 
 namespace kestrava {
@@ -14,10 +15,7 @@ decltype(&::ShellExecuteA) g_shellExecute = nullptr;
 
 BOOL CALLBACK LoadShellExecute(PINIT_ONCE, PVOID, PVOID*) {
     if (const HMODULE shell32 = LoadSystemLibrary(L"shell32.dll")) {
-        // GetProcAddress hands out an untyped FARPROC; the detour through
-        // void* keeps the compiler's function-cast warning quiet.
-        g_shellExecute = reinterpret_cast<decltype(&::ShellExecuteA)>(
-            reinterpret_cast<void*>(::GetProcAddress(shell32, "ShellExecuteA")));
+        BindProcAddress(shell32, "ShellExecuteA", g_shellExecute);
     }
     return TRUE;
 }

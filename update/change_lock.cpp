@@ -3,6 +3,7 @@
 #include <aclapi.h>
 #include <sddl.h>
 
+#include "common/proc_address.h"
 #include "common/trace.h"
 
 namespace kestrava {
@@ -44,22 +45,17 @@ struct NamespaceApi {
     }
 };
 
-template <typename Function>
-void Bind(HMODULE module, const char* name, Function& function) {
-    function = reinterpret_cast<Function>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
-}
-
 INIT_ONCE g_namespaceOnce = INIT_ONCE_STATIC_INIT;
 NamespaceApi g_namespaceApi;
 
 BOOL CALLBACK LoadNamespaceApi(PINIT_ONCE, PVOID, PVOID*) {
     if (const HMODULE kernel32 = ::GetModuleHandleW(L"kernel32.dll")) {
-        Bind(kernel32, "CreateBoundaryDescriptorW", g_namespaceApi.CreateBoundaryDescriptorW);
-        Bind(kernel32, "AddSIDToBoundaryDescriptor", g_namespaceApi.AddSIDToBoundaryDescriptor);
-        Bind(kernel32, "CreatePrivateNamespaceW", g_namespaceApi.CreatePrivateNamespaceW);
-        Bind(kernel32, "OpenPrivateNamespaceW", g_namespaceApi.OpenPrivateNamespaceW);
-        Bind(kernel32, "ClosePrivateNamespace", g_namespaceApi.ClosePrivateNamespace);
-        Bind(kernel32, "DeleteBoundaryDescriptor", g_namespaceApi.DeleteBoundaryDescriptor);
+        BindProcAddress(kernel32, "CreateBoundaryDescriptorW", g_namespaceApi.CreateBoundaryDescriptorW);
+        BindProcAddress(kernel32, "AddSIDToBoundaryDescriptor", g_namespaceApi.AddSIDToBoundaryDescriptor);
+        BindProcAddress(kernel32, "CreatePrivateNamespaceW", g_namespaceApi.CreatePrivateNamespaceW);
+        BindProcAddress(kernel32, "OpenPrivateNamespaceW", g_namespaceApi.OpenPrivateNamespaceW);
+        BindProcAddress(kernel32, "ClosePrivateNamespace", g_namespaceApi.ClosePrivateNamespace);
+        BindProcAddress(kernel32, "DeleteBoundaryDescriptor", g_namespaceApi.DeleteBoundaryDescriptor);
     }
     return TRUE;
 }

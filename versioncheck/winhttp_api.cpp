@@ -1,18 +1,9 @@
 #include "versioncheck/winhttp_api.h"
 
+#include "common/proc_address.h"
 #include "framework/system_library.h"
 
 namespace kestrava {
-namespace {
-
-template <typename Function>
-void Bind(HMODULE module, const char* name, Function& function) {
-    // GetProcAddress hands out an untyped FARPROC; the detour through void*
-    // keeps the compiler's function-cast warning quiet.
-    function = reinterpret_cast<Function>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
-}
-
-}  // namespace
 
 bool WinHttpApi::IsComplete() const {
     return Open && Connect && OpenRequest && SendRequest && ReceiveResponse && QueryDataAvailable && ReadData &&
@@ -24,14 +15,14 @@ WinHttpApi BindWinHttpApi(HMODULE module) {
     if (module == nullptr) {
         return api;
     }
-    Bind(module, "WinHttpOpen", api.Open);
-    Bind(module, "WinHttpConnect", api.Connect);
-    Bind(module, "WinHttpOpenRequest", api.OpenRequest);
-    Bind(module, "WinHttpSendRequest", api.SendRequest);
-    Bind(module, "WinHttpReceiveResponse", api.ReceiveResponse);
-    Bind(module, "WinHttpQueryDataAvailable", api.QueryDataAvailable);
-    Bind(module, "WinHttpReadData", api.ReadData);
-    Bind(module, "WinHttpCloseHandle", api.CloseHandle);
+    BindProcAddress(module, "WinHttpOpen", api.Open);
+    BindProcAddress(module, "WinHttpConnect", api.Connect);
+    BindProcAddress(module, "WinHttpOpenRequest", api.OpenRequest);
+    BindProcAddress(module, "WinHttpSendRequest", api.SendRequest);
+    BindProcAddress(module, "WinHttpReceiveResponse", api.ReceiveResponse);
+    BindProcAddress(module, "WinHttpQueryDataAvailable", api.QueryDataAvailable);
+    BindProcAddress(module, "WinHttpReadData", api.ReadData);
+    BindProcAddress(module, "WinHttpCloseHandle", api.CloseHandle);
     return api;
 }
 

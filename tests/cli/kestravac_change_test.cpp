@@ -7,6 +7,7 @@
 #include "cli/kestravac_commands.h"
 #include "tests/cli/kestravac_fixture.h"
 #include "tests/cli/machine_guards.h"
+#include "tests/support/refusing_writer.h"
 
 namespace kestrava::test {
 namespace {
@@ -147,28 +148,6 @@ TEST_F(KestravacTest, RefusedPolicyWriteExits3AndLeavesEverythingAsItWas) {
     EXPECT_EQ(status.exitCode, 0) << status;
     EXPECT_TRUE(Contains(status.Out(), "  NoAutoUpdate: 1\n")) << status;
 }
-
-// Refuses one write or removal part-way, which a real registry does not do
-// on demand.
-class RefusingWriter : public RegistryWriter {
-public:
-    explicit RefusingWriter(std::string refused, bool refuseUndo = false)
-        : m_refused(std::move(refused)), m_bRefuseUndo(refuseUndo) {}
-    LSTATUS SetDword(HKEY key, const char* valueName, DWORD value) override {
-        return m_refused == valueName ? ERROR_ACCESS_DENIED : m_system.SetDword(key, valueName, value);
-    }
-    LSTATUS DeleteValue(HKEY key, const char* valueName) override {
-        return m_refused == valueName ? ERROR_WRITE_FAULT : m_system.DeleteValue(key, valueName);
-    }
-    LSTATUS RestoreValue(HKEY key, const char* valueName, const StoredValue& value) override {
-        return m_bRefuseUndo ? ERROR_WRITE_FAULT : m_system.RestoreValue(key, valueName, value);
-    }
-
-private:
-    std::string m_refused;
-    bool m_bRefuseUndo;
-    SystemRegistryWriter m_system;
-};
 
 TEST_F(KestravacTest, ChangeRefusedPartWayIsPutBackAndExits3) {
     // AUOptions as a string: it must come back with its own type.

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "tests/support/key_dacl_guard.h"
+#include "tests/support/refusing_writer.h"
 #include "tests/support/system_state.h"
 #include "update/auto_update_status.h"
 #include "update/change_lock.h"
@@ -21,6 +22,7 @@ namespace {
 
 using test::DwordValue;
 using test::PolicyValues;
+using test::RefusingWriter;
 
 constexpr DWORD kSettleMs = 10000;
 
@@ -32,27 +34,6 @@ ChangeRequest Request(ChangeKind kind, int optionIndex = 1, bool doNotRestart = 
     return request;
 }
 
-// Refuses the write of one value and, when asked, the undo of any value:
-// neither can be produced on demand by a real registry.
-class RefusingWriter : public RegistryWriter {
-public:
-    explicit RefusingWriter(std::string refused, bool refuseUndo = false)
-        : m_refused(std::move(refused)), m_bRefuseUndo(refuseUndo) {}
-    LSTATUS SetDword(HKEY key, const char* valueName, DWORD value) override {
-        return m_refused == valueName ? ERROR_ACCESS_DENIED : m_system.SetDword(key, valueName, value);
-    }
-    LSTATUS DeleteValue(HKEY key, const char* valueName) override {
-        return m_refused == valueName ? ERROR_WRITE_FAULT : m_system.DeleteValue(key, valueName);
-    }
-    LSTATUS RestoreValue(HKEY key, const char* valueName, const StoredValue& value) override {
-        return m_bRefuseUndo ? ERROR_WRITE_FAULT : m_system.RestoreValue(key, valueName, value);
-    }
-
-private:
-    std::string m_refused;
-    bool m_bRefuseUndo;
-    SystemRegistryWriter m_system;
-};
 
 class ApplyChangeTest : public ::testing::Test {
 protected:
