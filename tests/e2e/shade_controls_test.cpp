@@ -11,19 +11,11 @@
 #include "tests/e2e/e2e_fixture.h"
 #include "tests/e2e/remote_window.h"
 #include "tests/e2e/screenshot.h"
+#include "tests/e2e/status_display.h"
 #include "tests/e2e/user_input.h"
 
 namespace kestrava::e2e {
 namespace {
-
-// Somewhere on the window with nothing under it that reacts to the pointer.
-POINT RestingPoint(HWND dialog) {
-    RECT client{};
-    ::GetClientRect(dialog, &client);
-    POINT point{4, client.bottom - 4};
-    ::ClientToScreen(dialog, &point);
-    return point;
-}
 
 bool IsCaptionRed(std::uint32_t pixel) {
     const int red = static_cast<int>((pixel >> 16) & 0xFF);
@@ -75,7 +67,7 @@ TEST_F(E2eActionButton, HoverChangesTheLookAndPressingMovesTheFace) {
     const HWND button = App().Control(IDC_ACTION_BUTTON);
     const RECT area = ScreenRectOf(button);
 
-    ASSERT_TRUE(MovePointerTo(RestingPoint(App().Dialog())));
+    ASSERT_TRUE(MovePointerTo(RestingPointOf(App().Dialog())));
     std::optional<PixelImage> normal;
     ASSERT_TRUE(WaitUntil([&] {
         return (normal = CaptureScreen(area)) && InkOf(*normal, IsCaptionRed).count == 0 &&
@@ -107,7 +99,7 @@ TEST_F(E2eActionButton, HoverChangesTheLookAndPressingMovesTheFace) {
     MessageBoxContent box;
     ASSERT_TRUE(App().AnswerMessageBox(box));
     EXPECT_EQ(box.caption, "Kestrava");
-    ASSERT_TRUE(MovePointerTo(RestingPoint(App().Dialog())));
+    ASSERT_TRUE(MovePointerTo(RestingPointOf(App().Dialog())));
 }
 
 bool AnyTipShown(const KestravaApp& app) {
@@ -122,7 +114,7 @@ bool AnyTipShown(const KestravaApp& app) {
 // The tip that shows once the pointer rests on a control, read from the tip
 // window itself; the pointer first rests where no tip shows.
 std::string TipShownOver(const KestravaApp& app, HWND control) {
-    if (!MovePointerTo(RestingPoint(app.Dialog())) || !WaitUntil([&] { return !AnyTipShown(app); }) ||
+    if (!MovePointerTo(RestingPointOf(app.Dialog())) || !WaitUntil([&] { return !AnyTipShown(app); }) ||
         !MovePointerTo(CentreOf(control))) {
         return {};
     }
@@ -221,7 +213,7 @@ TEST_F(E2eStatusDisplay, IconAndTipFollowEachApply) {
     const HWND status = App().Control(IDC_STATUS_BUTTON);
     const auto expectStatus = [&](bool on, const char* when) {
         SCOPED_TRACE(when);
-        ASSERT_TRUE(MovePointerTo(RestingPoint(App().Dialog())));
+        ASSERT_TRUE(MovePointerTo(RestingPointOf(App().Dialog())));
         StatusIcon icon = StatusIcon::Unrecognised;
         const StatusIcon expected = on ? StatusIcon::Enabled : StatusIcon::Disabled;
         WaitUntil([&] { return (icon = StatusIconShown(App())) == expected; });
@@ -232,14 +224,14 @@ TEST_F(E2eStatusDisplay, IconAndTipFollowEachApply) {
 
     expectStatus(true, "as the window opens");
     for (const bool switchOn : {false, true}) {
-        ASSERT_TRUE(MovePointerTo(RestingPoint(App().Dialog())));
+        ASSERT_TRUE(MovePointerTo(RestingPointOf(App().Dialog())));
         App().ClickActionButton();
         MessageBoxContent box;
         ASSERT_TRUE(App().AnswerMessageBox(box));
         ASSERT_EQ(box.icon, MessageBoxIcon::Information) << box.text;
         expectStatus(switchOn, switchOn ? "after switching on" : "after switching off");
     }
-    ASSERT_TRUE(MovePointerTo(RestingPoint(App().Dialog())));
+    ASSERT_TRUE(MovePointerTo(RestingPointOf(App().Dialog())));
 }
 
 using E2eTips = KestravaE2eTest;
@@ -261,7 +253,7 @@ TEST_F(E2eTips, EachControlExplainsItselfUnderThePointer) {
     // The tip follows the offered action.
     ASSERT_TRUE(App().ClickToCheckState(IDC_ENABLE_RADIO, BST_CHECKED));
     EXPECT_EQ(TipShownOver(App(), App().Control(IDC_ACTION_BUTTON)), "Enable Automatic Updates on your System");
-    ASSERT_TRUE(MovePointerTo(RestingPoint(App().Dialog())));
+    ASSERT_TRUE(MovePointerTo(RestingPointOf(App().Dialog())));
 }
 
 }  // namespace

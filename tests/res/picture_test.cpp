@@ -80,6 +80,20 @@ std::vector<GroupEntry> ReadIconGroup(int id) {
     return ::testing::AssertionSuccess();
 }
 
+// The sizes of an icon group's images, each checked on the way to be a
+// square 32-bit image that really uses its alpha channel.
+std::set<int> SizesOfSquareAlphaImages(const std::vector<GroupEntry>& entries) {
+    std::set<int> sizes;
+    for (const GroupEntry& entry : entries) {
+        SCOPED_TRACE("image of " + std::to_string(entry.width) + " pixels");
+        EXPECT_EQ(entry.width, entry.height);
+        EXPECT_EQ(32, entry.bitCount);
+        EXPECT_TRUE(HasRealAlpha(entry.imageId, entry.width));
+        sizes.insert(entry.width);
+    }
+    return sizes;
+}
+
 // Loads as the shade button does and checks the size it will derive from
 // the real bitmap size, and the hot spot (an icon's hot spot is its centre).
 ::testing::AssertionResult LoadsAtSize(int id, int requested, int expected) {
@@ -131,14 +145,7 @@ TEST(ResourceIcons, ButtonIconsHoldTheirDesignSizeFirstAndEveryScaledSize) {
         std::set<int> expected = kSeries;
         expected.insert(icon.size);
         expected.insert(icon.scaled.begin(), icon.scaled.end());
-        std::set<int> sizes;
-        for (const GroupEntry& entry : entries) {
-            SCOPED_TRACE("image of " + std::to_string(entry.width) + " pixels");
-            EXPECT_EQ(entry.width, entry.height);
-            EXPECT_EQ(32, entry.bitCount);
-            EXPECT_TRUE(HasRealAlpha(entry.imageId, entry.width));
-            sizes.insert(entry.width);
-        }
+        const std::set<int> sizes = SizesOfSquareAlphaImages(entries);
         EXPECT_EQ(expected, sizes);
         EXPECT_EQ(expected.size(), entries.size()) << "no size twice";
         for (int size : expected) {
@@ -162,14 +169,7 @@ TEST(ResourceIcons, ButtonIconsHoldTheirDesignSizeFirstAndEveryScaledSize) {
 TEST(ResourceIcons, ApplicationIconHoldsEverySizeAndTheLoaderPicksEach) {
     const std::set<int> kSizes = {128, 72, 64, 48, 32, 24, 16};
     const std::vector<GroupEntry> entries = ReadIconGroup(IDR_MAINFRAME);
-    std::set<int> sizes;
-    for (const GroupEntry& entry : entries) {
-        SCOPED_TRACE("image of " + std::to_string(entry.width) + " pixels");
-        EXPECT_EQ(entry.width, entry.height);
-        EXPECT_EQ(32, entry.bitCount);
-        EXPECT_TRUE(HasRealAlpha(entry.imageId, entry.width));
-        sizes.insert(entry.width);
-    }
+    const std::set<int> sizes = SizesOfSquareAlphaImages(entries);
     EXPECT_EQ(kSizes, sizes);
     EXPECT_EQ(kSizes.size(), entries.size());
     for (int size : kSizes) {
