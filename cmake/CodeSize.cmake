@@ -32,3 +32,15 @@ add_library(kestrava_no_exception_runtime STATIC ${CMAKE_CURRENT_LIST_DIR}/lean/
 # i686 Release test build (property KESTRAVA_STANDARD_RUNTIME), whose
 # threads need the standard library's own error reports.
 link_libraries($<$<AND:${KESTRAVA_LEAN},$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>,$<NOT:$<BOOL:$<TARGET_PROPERTY:KESTRAVA_STANDARD_RUNTIME>>>>:kestrava_no_exception_runtime>)
+
+# kestrava_optimise_for_size(<target>...): in a Windows Release build, the
+# targets' code is optimised for size rather than speed. For code that runs
+# once per start, command or click, whose time goes to the system calls it
+# makes, not to its own instructions; the painting code stays at -O3.
+function(kestrava_optimise_for_size)
+    foreach(target IN LISTS ARGN)
+        if(TARGET ${target})
+            target_compile_options(${target} PRIVATE $<${KESTRAVA_LEAN}:-Os>)
+        endif()
+    endforeach()
+endfunction()
