@@ -55,14 +55,18 @@ private:
 bool UpdateServiceExists();
 std::optional<DWORD> GetServiceStartType();
 bool SetServiceStartType(DWORD dwStartType);
+// The delayed-start flag of an automatic start (QueryServiceConfig2 /
+// ChangeServiceConfig2); nullopt when it cannot be read.
+std::optional<bool> GetServiceDelayedAutoStart();
+bool SetServiceDelayedAutoStart(bool bDelayed);
 // SERVICE_RUNNING, SERVICE_STOPPED, ...; nullopt when it cannot be queried.
 std::optional<DWORD> GetServiceState();
 // Starts the service and waits until it runs.
 bool StartUpdateService();
 bool WaitForServiceState(DWORD dwState, DWORD dwTimeoutMs);
 
-// Saves the start type and whether the service runs; puts both back at
-// scope end.
+// Saves the start type, its delayed-start flag (where the service manager
+// keeps one) and whether the service runs; puts all three back at scope end.
 class UpdateServiceGuard {
 public:
     UpdateServiceGuard();
@@ -72,6 +76,7 @@ public:
 
 private:
     std::optional<DWORD> m_startType;
+    std::optional<bool> m_delayedAutoStart;
     bool m_bWasRunning = false;
 };
 
