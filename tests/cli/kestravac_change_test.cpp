@@ -223,7 +223,6 @@ TEST_F(KestravacTest, DefaultsRemovesOnlyTheThreeValues) {
     EXPECT_FALSE(PolicyKeyExists());
     EXPECT_EQ(ReadRegistryValue(WindowsUpdatePath(), L"WUServer"), BytesValue(REG_SZ, {'w', 0, 0, 0}));
     EXPECT_TRUE(Contains(run.Out(), "Policy key: removed (nothing else was left in it)\n")) << run;
-    DeleteRegistryTree(WindowsUpdatePath());
 
     // A subkey keeps the key too.
     ASSERT_TRUE(Prepare(Dwords(0, 4, 0), SERVICE_AUTO_START));

@@ -37,8 +37,9 @@ PolicyValues ReadPolicyValues();
 // Sets the present ones and deletes the absent ones. True on success.
 bool SetPolicyValues(const PolicyValues& values);
 
-// Saves the whole policy key (or its absence) and puts it back exactly at
-// scope end.
+// Saves the policy key's parent, ...\WindowsUpdate, whole (or its absence):
+// the policy key and whatever else a test writes beside it (WUServer); puts
+// it back exactly at scope end.
 class PolicyKeyGuard {
 public:
     PolicyKeyGuard();
