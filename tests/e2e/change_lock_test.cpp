@@ -96,6 +96,8 @@ TEST_F(ChangeLockE2e, TheWindowSaysAnotherChangeIsInProgressAndLeavesEverythingA
     const DialogState stateBefore = app.ReadState();
     const auto statusBefore = CaptureStatusDisplay(app);
     ASSERT_TRUE(statusBefore.has_value());
+    const std::string tipBefore = TipShownOver(app, app.Control(IDC_STATUS_BUTTON));
+    ASSERT_EQ(tipBefore, "Current AutoUpdate Status: ENABLED");
     ASSERT_TRUE(m_holder.Start());
 
     app.ClickActionButton();
@@ -107,6 +109,7 @@ TEST_F(ChangeLockE2e, TheWindowSaysAnotherChangeIsInProgressAndLeavesEverythingA
     EXPECT_TRUE(Unchanged());
     EXPECT_EQ(app.ReadState(), stateBefore);
     EXPECT_TRUE(StatusShownAsBefore(app, *statusBefore));
+    EXPECT_EQ(TipShownOver(app, app.Control(IDC_STATUS_BUTTON)), tipBefore);
 
     // With the holder gone the same click goes through.
     m_holder.Kill();
