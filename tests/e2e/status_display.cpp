@@ -26,9 +26,9 @@ bool AnyTipShown(const KestravaApp& app) {
     return false;
 }
 
-// Invalidates the control and has it painted now: RDW_UPDATENOW sends the
-// paint to the program's thread and returns once it is done. Then the
-// dialog's thread has nothing of it left to do.
+// Invalidates the control and has it painted now (RDW_UPDATENOW); the wait
+// for an empty update region and for the dialog's thread to answer covers a
+// system that delivers that paint to another thread later.
 bool RepaintNow(const KestravaApp& app, HWND control) {
     if (!::RedrawWindow(control, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW)) {
         return false;
