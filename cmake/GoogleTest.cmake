@@ -15,7 +15,7 @@ else()
     find_package(GTest REQUIRED)
 endif()
 
-# kestrava_add_gtest(<name> SOURCES ... LIBS ... [LOCK <resource>] [LABELS ...]
+# kestrava_add_gtest(<name> SOURCES ... LIBS ... [LOCK <resource>] [LABELS <label>]
 #                    [SERIAL])
 # Builds a test program and registers its cases with CTest. Windows test
 # programs are listed and run through wine64 (CMAKE_CROSSCOMPILING_EMULATOR).
@@ -23,6 +23,12 @@ endif()
 # those that change the registry and service state or use the screen. SERIAL
 # runs each case with no other test at all: for a case that changes what
 # every program started meanwhile would get (the screen's DPI).
+# One label, which chooses the preset: e2e for end-to-end tests (preset
+# win64-e2e, no retry); e2e-screen-retry only for those whose flaky part is
+# real pointer and keyboard input on the shared X server (preset
+# win64-e2e-screen, one retry). A test without it gets no retry: never give
+# it to a test of the change lock, of changes that meet, or of a worker
+# racing a window.
 function(kestrava_add_gtest name)
     cmake_parse_arguments(ARG "SERIAL" "LOCK" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
@@ -30,6 +36,13 @@ function(kestrava_add_gtest name)
     kestrava_warnings(${name})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main)
     set(props "")
+    # gtest_discover_tests passes its properties through its discovery
+    # script as one flat list, where a second label would be read as a
+    # property name.
+    list(LENGTH ARG_LABELS labelCount)
+    if(labelCount GREATER 1)
+        message(FATAL_ERROR "kestrava_add_gtest(${name}): one label only, not ${ARG_LABELS}")
+    endif()
     if(ARG_LABELS)
         list(APPEND props LABELS "${ARG_LABELS}")
     endif()

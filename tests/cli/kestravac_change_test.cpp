@@ -223,7 +223,6 @@ TEST_F(KestravacTest, DefaultsRemovesOnlyTheThreeValues) {
     EXPECT_FALSE(PolicyKeyExists());
     EXPECT_EQ(ReadRegistryValue(WindowsUpdatePath(), L"WUServer"), BytesValue(REG_SZ, {'w', 0, 0, 0}));
     EXPECT_TRUE(Contains(run.Out(), "Policy key: removed (nothing else was left in it)\n")) << run;
-    DeleteRegistryTree(WindowsUpdatePath());
 
     // A subkey keeps the key too.
     ASSERT_TRUE(Prepare(Dwords(0, 4, 0), SERVICE_AUTO_START));
@@ -255,11 +254,21 @@ TEST_F(KestravacTest, DefaultsGivesTheServiceWindowsOwnStartTypeForTheVersion) {
         EXPECT_EQ(ReadPolicyValues(), PolicyValues{});
         EXPECT_TRUE(Contains(run.Out(), c.startLine)) << run;
         if (c.startType == SERVICE_AUTO_START) {
-            // Either the delayed start is set, or the program says it is not.
-            EXPECT_TRUE(Contains(run.Out(), "automatic, delayed start (2)\n") ||
-                        Contains(run.Err(), "warning: the Windows Update service starts automatically, but its "
-                                            "delayed start could not be set"))
-                << run;
+            // The service manager, read here, decides what the program must
+            // say: where it keeps a delayed start, that it is set; where it
+            // keeps none (Wine 8), that it could not be set.
+            const std::optional<bool> delayed = GetServiceDelayedAutoStart();
+            if (delayed) {
+                EXPECT_TRUE(*delayed) << "Windows 7 starts the service automatically with a delay";
+                EXPECT_TRUE(Contains(run.Out(), "Service start type: disabled (4) -> automatic, delayed start (2)\n"))
+                    << run;
+                EXPECT_EQ(run.err, "");
+            } else {
+                EXPECT_TRUE(Contains(run.Out(), "Service start type: disabled (4) -> automatic (2)\n")) << run;
+                EXPECT_TRUE(Contains(run.Err(), "warning: the Windows Update service starts automatically, but its "
+                                                "delayed start could not be set"))
+                    << run;
+            }
         } else {
             EXPECT_EQ(run.err, "");
         }

@@ -8,6 +8,7 @@
 // make (tooltip windows, icons) are counted one by one.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <vector>
 
 #include "controls/hyperlink_static.h"
@@ -115,13 +116,25 @@ TEST(ShadeButtonAndHyperLink, AThousandPaintsInEveryStateLeakNoObject) {
     kestrava::test::PumpMessages();
     const ObjectCounts after = Count();
 
-    EXPECT_EQ(after.gdi, before.gdi);
-    EXPECT_EQ(after.user, before.user);
-    EXPECT_EQ(after.freeGdiSlots, before.freeGdiSlots);
-    EXPECT_EQ(after.threadWindows, before.threadWindows);
-    if (before.gdi == 0) {
+    // GDI objects: as the system reports them, or where it reports none
+    // (Wine 8), the free slots of the handle table.
+    if (before.gdi != 0) {
+        EXPECT_EQ(after.gdi, before.gdi);
+    } else {
         EXPECT_GT(before.freeGdiSlots, 1000) << "the probe counted something";
+        EXPECT_EQ(after.freeGdiSlots, before.freeGdiSlots);
     }
+    // USER objects: as the system reports them. Where it reports none, only
+    // the windows among them are counted here (the tooltip windows the
+    // controls make); a leaked icon or cursor goes unseen there, which the
+    // run says.
+    if (before.user != 0) {
+        EXPECT_EQ(after.user, before.user);
+    } else {
+        std::printf("USER objects: not reported by this system; only windows are counted\n");
+    }
+    EXPECT_GT(before.threadWindows, 2) << "the probe counted the dialog and its controls";
+    EXPECT_EQ(after.threadWindows, before.threadWindows);
 }
 
 TEST(ShadeButtonAndHyperLink, IconsAndTooltipWindowsGoWithTheirOwner) {

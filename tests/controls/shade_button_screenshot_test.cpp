@@ -96,7 +96,10 @@ TEST(ShadeButtonScreenshot, FiveLooksSideBySide) {
     looks.push_back(GrabFromScreen(hwnd));  // pressed (the press takes the focus too)
     kestrava::test::SendMouse(hwnd, WM_LBUTTONUP, kWidth / 2, kHeight / 2);
     PlaceCursor(dialog.Get(), 400, 300);
-    PumpFor(600);  // the leave notification
+    // The leave notification, however long the system takes to post it.
+    for (int i = 0; i < 200 && button.IsHovering(); ++i) {
+        PumpFor(10);
+    }
     ASSERT_FALSE(button.IsHovering());
     ::SetFocus(hwnd);
     looks.push_back(GrabFromScreen(hwnd));  // focused

@@ -1,6 +1,8 @@
 #include "tests/e2e/about_box.h"
 
 #include <chrono>
+#include <cstring>
+#include <vector>
 
 #include "res/resource.h"
 #include "tests/e2e/bounded_wait.h"
@@ -13,6 +15,10 @@ namespace {
 
 constexpr char kDialogClass[] = "#32770";
 constexpr char kMenuClass[] = "#32768";
+
+INT_PTR CALLBACK DefaultDialogProc(HWND, UINT, WPARAM, LPARAM) {
+    return FALSE;
+}
 
 bool HasVisibleMenu(DWORD processId) {
     for (HWND window : TopLevelWindowsOf(processId)) {
@@ -88,6 +94,34 @@ AboutBoxView ReadAboutBox(HWND box, HWND mainDialog) {
     view.clientSize = SIZE{client.right, client.bottom};
     view.ownedByMainDialog = ::GetWindow(box, GW_OWNER) == mainDialog;
     return view;
+}
+
+std::optional<SIZE> AboutBoxTemplateClientSize(const std::wstring& programPath) {
+    const HMODULE file =
+        ::LoadLibraryExW(programPath.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    if (file == nullptr) {
+        return std::nullopt;
+    }
+    std::optional<SIZE> size;
+    const HRSRC info = ::FindResourceW(file, MAKEINTRESOURCEW(IDD_ABOUTBOX), MAKEINTRESOURCEW(5));  // RT_DIALOG
+    const HGLOBAL loaded = info != nullptr ? ::LoadResource(file, info) : nullptr;
+    const DWORD bytes = info != nullptr ? ::SizeofResource(file, info) : 0;
+    if (loaded != nullptr && bytes >= 16) {
+        // A copy without WS_VISIBLE (DLGTEMPLATEEX::style, the fourth DWORD).
+        std::vector<DWORD> copy((bytes + sizeof(DWORD) - 1) / sizeof(DWORD));
+        std::memcpy(copy.data(), ::LockResource(loaded), bytes);
+        copy[3] &= ~static_cast<DWORD>(WS_VISIBLE);
+        const HWND dialog = ::CreateDialogIndirectParamW(file, reinterpret_cast<LPCDLGTEMPLATEW>(copy.data()), nullptr,
+                                                         &DefaultDialogProc, 0);
+        if (dialog != nullptr) {
+            RECT client{};
+            ::GetClientRect(dialog, &client);
+            size = SIZE{client.right, client.bottom};
+            ::DestroyWindow(dialog);
+        }
+    }
+    ::FreeLibrary(file);
+    return size;
 }
 
 HWND FindAboutBox(const KestravaApp& app) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -32,6 +33,12 @@ AboutBoxView ReadAboutBox(HWND box, HWND mainDialog);
 
 // The visible About box of the program, or null.
 HWND FindAboutBox(const KestravaApp& app);
+
+// The client size the dialog manager gives the About box template of the
+// program file, in this process and this prefix's dialog font: the template
+// read from the file, a hidden dialog built from it here. Nothing when the
+// file has no such template or the dialog cannot be built.
+std::optional<SIZE> AboutBoxTemplateClientSize(const std::wstring& programPath);
 
 ::testing::AssertionResult OpenAboutBoxFromSystemMenu(KestravaApp& app, HWND& box);
 ::testing::AssertionResult OpenAboutBoxFromLink(KestravaApp& app, HWND& box);

@@ -11,12 +11,13 @@
 namespace kestrava::e2e {
 namespace {
 
-AboutBoxView ExpectedAboutBox(const AboutBoxView& seen) {
+// clientSize: what the dialog manager makes of the box's template here.
+AboutBoxView ExpectedAboutBox(SIZE clientSize) {
     AboutBoxView expected;
     expected.caption = kAboutCaption;
     expected.heading = "Kestrava v3.0";
     expected.webAddress = KESTRAVA_WEB_HOST;
-    expected.clientSize = seen.clientSize;  // the template's, in this prefix's font
+    expected.clientSize = clientSize;
     expected.ownedByMainDialog = true;
     return expected;
 }
@@ -27,11 +28,15 @@ TEST_P(E2eAboutBox, LinkAndSystemMenuOpenTheSameBoxWhichCloses) {
     const AboutBoxClose way = GetParam();
     ASSERT_TRUE(PrepareAndStart(kFreshMachine));
 
+    const std::optional<SIZE> templateSize = AboutBoxTemplateClientSize(App().ProgramPath());
+    ASSERT_TRUE(templateSize.has_value()) << "no About box template could be built from the program file";
+    ASSERT_GT(templateSize->cx, 0);
+    ASSERT_GT(templateSize->cy, 0);
+
     HWND box = nullptr;
     ASSERT_TRUE(OpenAboutBoxFromLink(App(), box));
     const AboutBoxView fromLink = ReadAboutBox(box, App().Dialog());
-    EXPECT_EQ(fromLink, ExpectedAboutBox(fromLink));
-    EXPECT_GT(fromLink.clientSize.cx, 0);
+    EXPECT_EQ(fromLink, ExpectedAboutBox(*templateSize));
     // Modal: the main dialog takes no input while the box is open.
     EXPECT_FALSE(::IsWindowEnabled(App().Dialog()));
     ASSERT_TRUE(CloseAboutBox(App(), box, way));

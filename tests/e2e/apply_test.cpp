@@ -147,6 +147,8 @@ TEST_F(E2eRefusedApply, ShowsTheErrorAndChangesNothing) {
     ASSERT_EQ(stateBefore, Offering(true));
     const auto statusBefore = CaptureStatusDisplay(app);
     ASSERT_TRUE(statusBefore.has_value());
+    const std::string tipBefore = TipShownOver(app, app.Control(IDC_STATUS_BUTTON));
+    ASSERT_EQ(tipBefore, "Current AutoUpdate Status: DISABLED");
 
     app.ClickActionButton();
     MessageBoxContent message;
@@ -161,6 +163,7 @@ TEST_F(E2eRefusedApply, ShowsTheErrorAndChangesNothing) {
     EXPECT_EQ(test::GetServiceStartType(), SERVICE_DISABLED);
     EXPECT_EQ(app.ReadState(), stateBefore);
     EXPECT_TRUE(StatusShownAsBefore(app, *statusBefore));
+    EXPECT_EQ(TipShownOver(app, app.Control(IDC_STATUS_BUTTON)), tipBefore);
 }
 
 }  // namespace

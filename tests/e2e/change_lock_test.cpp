@@ -68,11 +68,13 @@ TEST_F(ChangeLockE2e, KestravacGivesUpAfterItsWaitAndChangesNothing) {
 TEST_F(ChangeLockE2e, AChangeWaitingForAHolderThatDiesGoesAheadAndSaysSo) {
     ASSERT_TRUE(Prepare(kFreshMachine));
     ASSERT_TRUE(m_holder.Start());
+    // Whether kestravac has opened the lock by the time the holder dies or
+    // opens it a moment later, the mutex is still there, abandoned, as it
+    // is for a change that waits: the outcome cannot hang on the timing.
+    ASSERT_TRUE(m_holder.KeepTheLockAlive());
 
     KestravacRun waited;
     std::thread waiting([&waited] { waited = RunKestravac({"--wait", "60", "disable"}); });
-    // Long enough for kestravac to have started and to wait on the lock.
-    ::Sleep(3000);
     m_holder.Kill();
     waiting.join();
 
@@ -94,6 +96,8 @@ TEST_F(ChangeLockE2e, TheWindowSaysAnotherChangeIsInProgressAndLeavesEverythingA
     const DialogState stateBefore = app.ReadState();
     const auto statusBefore = CaptureStatusDisplay(app);
     ASSERT_TRUE(statusBefore.has_value());
+    const std::string tipBefore = TipShownOver(app, app.Control(IDC_STATUS_BUTTON));
+    ASSERT_EQ(tipBefore, "Current AutoUpdate Status: ENABLED");
     ASSERT_TRUE(m_holder.Start());
 
     app.ClickActionButton();
@@ -105,6 +109,7 @@ TEST_F(ChangeLockE2e, TheWindowSaysAnotherChangeIsInProgressAndLeavesEverythingA
     EXPECT_TRUE(Unchanged());
     EXPECT_EQ(app.ReadState(), stateBefore);
     EXPECT_TRUE(StatusShownAsBefore(app, *statusBefore));
+    EXPECT_EQ(TipShownOver(app, app.Control(IDC_STATUS_BUTTON)), tipBefore);
 
     // With the holder gone the same click goes through.
     m_holder.Kill();

@@ -1,6 +1,6 @@
 // Whether the window's status display still shows what it showed: compared
 // by its pixels, with the pointer resting away from every control so that
-// no hover picture is drawn.
+// no hover picture is drawn, and by its tip.
 #pragma once
 
 #include <windows.h>
@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 
 #include "tests/e2e/kestrava_app_driver.h"
 #include "tests/e2e/screenshot.h"
@@ -17,11 +18,18 @@ namespace kestrava::e2e {
 // A point on the dialog's bare background, away from every control.
 POINT RestingPointOf(HWND dialog);
 
-// The status display as the screen shows it now.
+// The status display as the screen shows it once it has been drawn again
+// from the program's state: a picture still on the screen from before a
+// pending repaint could show what the program no longer holds.
 std::optional<PixelImage> CaptureStatusDisplay(const KestravaApp& app);
 
-// Waits (bounded) until the status display is drawn as `before` again, as
-// after a message box that covered it: a few pixels of difference at most.
+// Draws the status display again and compares it once with `before`: a few
+// pixels of difference at most.
 ::testing::AssertionResult StatusShownAsBefore(const KestravaApp& app, const PixelImage& before);
+
+// The tip that shows once the pointer rests on a control, read from the tip
+// window itself; the pointer first rests where no tip shows, and rests there
+// again afterwards, the tip gone. Empty when none showed or it stayed.
+std::string TipShownOver(const KestravaApp& app, HWND control);
 
 }  // namespace kestrava::e2e

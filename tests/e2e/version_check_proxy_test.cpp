@@ -46,7 +46,8 @@ TEST_F(VersionCheckProxyTest, TheRequestGoesThroughTheMachinesProxyAndTheNoticeA
     EXPECT_NE(requests[0].find("\r\nHost: " KESTRAVA_WEB_HOST), std::string::npos) << requests[0];
 
     ASSERT_TRUE(App().PressKey(VK_ESCAPE));
-    EXPECT_TRUE(App().WaitForExit());
+    ASSERT_TRUE(App().WaitForExit());
+    EXPECT_EQ(App().ExitCode(), 0u) << "the program did not end normally";
 }
 
 }  // namespace

@@ -94,7 +94,10 @@ TEST_F(VersionNoticeE2eTest, ClosingTheWindowBeforeTheServerAnswersEndsTheProgra
     // Escape closes the window; the check still waiting for its answer
     // neither keeps the program alive nor stops it from ending.
     ASSERT_TRUE(m_app.PressKey(VK_ESCAPE));
-    EXPECT_TRUE(m_app.WaitForExit());
+    ASSERT_TRUE(m_app.WaitForExit());
+    // Ended, and ended normally: a worker that touched the destroyed window
+    // would end it with an exception code instead.
+    EXPECT_EQ(m_app.ExitCode(), 0u) << "the program did not end normally";
 }
 
 }  // namespace

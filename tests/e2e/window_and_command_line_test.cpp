@@ -21,7 +21,13 @@ using test::RunKestravac;
     if (auto pressed = window.PressKey(VK_ESCAPE); !pressed) {
         return pressed;
     }
-    return window.WaitForExit();
+    if (auto ended = window.WaitForExit(); !ended) {
+        return ended;
+    }
+    if (window.ExitCode() != 0) {
+        return ::testing::AssertionFailure() << "the program ended with exit code " << window.ExitCode();
+    }
+    return ::testing::AssertionSuccess();
 }
 
 // The window offers the opposite of the status it reads at start-up.

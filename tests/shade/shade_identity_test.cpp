@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <ostream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -12,6 +14,11 @@
 #include "shade/shade_patterns.h"
 #include "shade_serial_reference.h"
 #include "shade_test_support.h"
+
+// Test names and messages show the engine's name.
+void PrintTo(GrainEngine engine, std::ostream* out) {
+    *out << GrainEngineName(engine);
+}
 
 namespace {
 
@@ -63,18 +70,46 @@ TEST(GrainJump, AheadEqualsSteppingTheChain) {
 
 const int kKinds[] = {-1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
 
-// Runs check once with each engine this machine has, the widest last (the
-// portable one, which x86 builds never choose, only where asked).
-template <typename Check>
-void ForEachEngine(Check check, bool withPortable = true) {
-    for (GrainEngine engine : {GrainEngine::Portable, GrainEngine::Sse2, GrainEngine::Avx2, GrainEngine::Avx512}) {
-        if (!GrainEngineAvailable(engine) || (engine == GrainEngine::Portable && !withPortable)) continue;
-        SCOPED_TRACE(GrainEngineName(engine));
-        const GrainEngine previous = SetGrainEngine(engine);
-        check();
-        SetGrainEngine(previous);
+// One case per engine: the program picks the widest one at run time, so an
+// engine this machine lacks is reported skipped, with the reason, never
+// passed over in silence.
+class ShadeIdentityOnEngine : public ::testing::TestWithParam<GrainEngine> {
+protected:
+    void SetUp() override {
+        if (!GrainEngineAvailable(GetParam())) {
+#if defined(__x86_64__) || defined(__i386__)
+            GTEST_SKIP() << "this processor lacks the " << GrainEngineName(GetParam())
+                         << " instructions; the program uses " << GrainEngineName(BestGrainEngine()) << " here";
+#else
+            GTEST_SKIP() << "no " << GrainEngineName(GetParam()) << " engine in a build for this processor";
+#endif
+        }
+        m_previous = SetGrainEngine(GetParam());
+        m_set = true;
+    }
+    void TearDown() override {
+        if (m_set) {
+            SetGrainEngine(m_previous);
+        }
+    }
+
+private:
+    GrainEngine m_previous = GrainEngine::Portable;
+    bool m_set = false;
+};
+
+std::string EngineCaseName(const ::testing::TestParamInfo<GrainEngine>& info) {
+    switch (info.param) {
+        case GrainEngine::Sse2: return "Sse2";
+        case GrainEngine::Avx2: return "Avx2";
+        case GrainEngine::Avx512: return "Avx512";
+        default: return "Portable";
     }
 }
+
+// The portable engine, which x86 builds never choose, is left out of the
+// largest pictures.
+using ShadeIdentityOnSimdEngine = ShadeIdentityOnEngine;
 
 TEST(GrainEngines, TheWidestIsChosenAndSse2IsTheFloorOnX86) {
     EXPECT_TRUE(GrainEngineAvailable(BestGrainEngine()));
@@ -92,7 +127,7 @@ TEST(GrainEngines, TheWidestIsChosenAndSse2IsTheFloorOnX86) {
     std::printf("grain engines here: best %s\n", GrainEngineName(BestGrainEngine()));
 }
 
-TEST(ShadeIdentity, EveryKindAtEverySizeGivesTheSerialBytesAndState) {
+TEST_P(ShadeIdentityOnEngine, EveryKindAtEverySizeGivesTheSerialBytesAndState) {
     // Empty, single pixels, widths around the sixteen lanes and not a
     // multiple of them, kind 7 with and without strips, rows longer than a
     // 16-bit index and columns taller than one.
@@ -100,24 +135,18 @@ TEST(ShadeIdentity, EveryKindAtEverySizeGivesTheSerialBytesAndState) {
                             {3, 2},   {5, 9},    {6, 9},   {15, 3},    {16, 3},  {17, 5},  {31, 4},
                             {32, 2},  {33, 7},   {47, 13}, {100, 3},   {97, 66}, {400, 300},
                             {515, 353}, {40000, 2}, {2, 40000}, {33000, 1}};
-    ForEachEngine([&] {
-        for (int kind : kKinds) {
-            for (const auto& size : sizes) {
-                EXPECT_TRUE(SameAsSerial(kind, size[0], size[1]))
-                    << "kind " << kind << ", " << size[0] << " x " << size[1];
-            }
+    for (int kind : kKinds) {
+        for (const auto& size : sizes) {
+            EXPECT_TRUE(SameAsSerial(kind, size[0], size[1])) << "kind " << kind << ", " << size[0] << " x " << size[1];
         }
-    });
+    }
 }
 
-TEST(ShadeIdentity, EveryKindOnAFourKScreen) {
-    ForEachEngine([] {
-        for (int kind : kKinds) EXPECT_TRUE(SameAsSerial(kind, 3840, 2160)) << "kind " << kind;
-    }, /*withPortable=*/false);
+TEST_P(ShadeIdentityOnSimdEngine, EveryKindOnAFourKScreen) {
+    for (int kind : kKinds) EXPECT_TRUE(SameAsSerial(kind, 3840, 2160)) << "kind " << kind;
 }
 
-TEST(ShadeIdentity, ASecondCallContinuesTheSequence) {
-    ForEachEngine([] {
+TEST_P(ShadeIdentityOnEngine, ASecondCallContinuesTheSequence) {
     for (int kind : kKinds) {
         GrainGenerator serial = ThreadGrainGenerator();
         CPaletteBitmap expected1, expected2, actual1, actual2;
@@ -130,7 +159,6 @@ TEST(ShadeIdentity, ASecondCallContinuesTheSequence) {
         EXPECT_NE(Picture(actual1), Picture(actual2)) << "kind " << kind;
         EXPECT_TRUE(ThreadGrainGenerator() == serial) << "kind " << kind;
     }
-    });
 }
 
 TEST(ShadeIdentity, ThreadsPaintingAtOnceEachFollowTheirOwnSequence) {
@@ -168,9 +196,8 @@ TEST(ShadeIdentity, ThreadsPaintingAtOnceEachFollowTheirOwnSequence) {
     EXPECT_TRUE(ThreadGrainGenerator() == mainBefore);
 }
 
-TEST(ShadeIdentity, LookSetHasTheSerialReliefAndState) {
+TEST_P(ShadeIdentityOnEngine, LookSetHasTheSerialReliefAndState) {
     const int sizes[][2] = {{164, 42}, {75, 23}, {1, 1}, {0, 0}, {17, 3}};
-    ForEachEngine([&] {
     for (const auto& size : sizes) {
         SCOPED_TRACE(testing::Message() << size[0] << " x " << size[1]);
         GrainGenerator serial = ThreadGrainGenerator();
@@ -187,7 +214,13 @@ TEST(ShadeIdentity, LookSetHasTheSerialReliefAndState) {
         }
         EXPECT_TRUE(ThreadGrainGenerator() == serial);
     }
-    });
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, ShadeIdentityOnEngine,
+                         ::testing::Values(GrainEngine::Portable, GrainEngine::Sse2, GrainEngine::Avx2,
+                                           GrainEngine::Avx512),
+                         EngineCaseName);
+INSTANTIATE_TEST_SUITE_P(Engines, ShadeIdentityOnSimdEngine,
+                         ::testing::Values(GrainEngine::Sse2, GrainEngine::Avx2, GrainEngine::Avx512), EngineCaseName);
 
 }  // namespace

@@ -13,6 +13,13 @@ const std::wstring& PolicyPath() {
     return path;
 }
 
+// ...\WindowsUpdate, which holds the policy key and the machine's other
+// update policies (WUServer and the like).
+const std::wstring& PolicyParentPath() {
+    static const std::wstring path = PolicyPath().substr(0, PolicyPath().rfind(L'\\'));
+    return path;
+}
+
 }  // namespace
 
 RegistryValue DwordValue(DWORD value) {
@@ -69,12 +76,12 @@ bool SetPolicyValues(const PolicyValues& values) {
     return ok;
 }
 
-PolicyKeyGuard::PolicyKeyGuard() : m_saved(SaveRegistryTree(PolicyPath())) {}
+PolicyKeyGuard::PolicyKeyGuard() : m_saved(SaveRegistryTree(PolicyParentPath())) {}
 
 PolicyKeyGuard::~PolicyKeyGuard() {
-    DeleteRegistryTree(PolicyPath());
+    DeleteRegistryTree(PolicyParentPath());
     if (m_saved) {
-        WriteRegistryTree(PolicyPath(), *m_saved);
+        WriteRegistryTree(PolicyParentPath(), *m_saved);
     }
 }
 

@@ -108,6 +108,26 @@ bool SetServiceStartType(DWORD dwStartType) {
                                 nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
+std::optional<bool> GetServiceDelayedAutoStart() {
+    const ServiceHandle manager = OpenManager();
+    const ServiceHandle service = OpenUpdateService(manager.Get(), SERVICE_QUERY_CONFIG);
+    SERVICE_DELAYED_AUTO_START_INFO delayed{};
+    DWORD dwNeeded = 0;
+    if (!service || !QueryServiceConfig2W(service.Get(), SERVICE_CONFIG_DELAYED_AUTO_START_INFO,
+                                          reinterpret_cast<BYTE*>(&delayed), sizeof delayed, &dwNeeded)) {
+        return std::nullopt;
+    }
+    return delayed.fDelayedAutostart != FALSE;
+}
+
+bool SetServiceDelayedAutoStart(bool bDelayed) {
+    const ServiceHandle manager = OpenManager();
+    const ServiceHandle service = OpenUpdateService(manager.Get(), SERVICE_CHANGE_CONFIG);
+    SERVICE_DELAYED_AUTO_START_INFO delayed{};
+    delayed.fDelayedAutostart = bDelayed ? TRUE : FALSE;
+    return service && ChangeServiceConfig2W(service.Get(), SERVICE_CONFIG_DELAYED_AUTO_START_INFO, &delayed);
+}
+
 std::optional<DWORD> GetServiceState() {
     const ServiceHandle manager = OpenManager();
     const ServiceHandle service = OpenUpdateService(manager.Get(), SERVICE_QUERY_STATUS);
@@ -136,7 +156,9 @@ bool WaitForServiceState(DWORD dwState, DWORD dwTimeoutMs) {
 }
 
 UpdateServiceGuard::UpdateServiceGuard()
-    : m_startType(GetServiceStartType()), m_bWasRunning(GetServiceState() == SERVICE_RUNNING) {}
+    : m_startType(GetServiceStartType()),
+      m_delayedAutoStart(GetServiceDelayedAutoStart()),
+      m_bWasRunning(GetServiceState() == SERVICE_RUNNING) {}
 
 UpdateServiceGuard::~UpdateServiceGuard() {
     const std::optional<DWORD> state = GetServiceState();
@@ -147,6 +169,11 @@ UpdateServiceGuard::~UpdateServiceGuard() {
     }
     if (m_startType && GetServiceStartType() != m_startType) {
         SetServiceStartType(*m_startType);
+    }
+    // A flag left set would turn a later test's "automatic (2)" into
+    // "automatic, delayed start (2)".
+    if (m_delayedAutoStart && GetServiceDelayedAutoStart() != m_delayedAutoStart) {
+        SetServiceDelayedAutoStart(*m_delayedAutoStart);
     }
     if (m_bWasRunning && state != SERVICE_RUNNING) {
         StartUpdateService();

@@ -37,8 +37,9 @@ PolicyValues ReadPolicyValues();
 // Sets the present ones and deletes the absent ones. True on success.
 bool SetPolicyValues(const PolicyValues& values);
 
-// Saves the whole policy key (or its absence) and puts it back exactly at
-// scope end.
+// Saves the policy key's parent, ...\WindowsUpdate, whole (or its absence):
+// the policy key and whatever else a test writes beside it (WUServer); puts
+// it back exactly at scope end.
 class PolicyKeyGuard {
 public:
     PolicyKeyGuard();
@@ -55,14 +56,18 @@ private:
 bool UpdateServiceExists();
 std::optional<DWORD> GetServiceStartType();
 bool SetServiceStartType(DWORD dwStartType);
+// The delayed-start flag of an automatic start (QueryServiceConfig2 /
+// ChangeServiceConfig2); nullopt when it cannot be read.
+std::optional<bool> GetServiceDelayedAutoStart();
+bool SetServiceDelayedAutoStart(bool bDelayed);
 // SERVICE_RUNNING, SERVICE_STOPPED, ...; nullopt when it cannot be queried.
 std::optional<DWORD> GetServiceState();
 // Starts the service and waits until it runs.
 bool StartUpdateService();
 bool WaitForServiceState(DWORD dwState, DWORD dwTimeoutMs);
 
-// Saves the start type and whether the service runs; puts both back at
-// scope end.
+// Saves the start type, its delayed-start flag (where the service manager
+// keeps one) and whether the service runs; puts all three back at scope end.
 class UpdateServiceGuard {
 public:
     UpdateServiceGuard();
@@ -72,6 +77,7 @@ public:
 
 private:
     std::optional<DWORD> m_startType;
+    std::optional<bool> m_delayedAutoStart;
     bool m_bWasRunning = false;
 };
 

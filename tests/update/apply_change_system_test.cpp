@@ -168,7 +168,6 @@ TEST_F(ApplyChangeTest, AParentKeyThatCannotBeOpenedStopsTheChangeBeforeAnyWrite
     EXPECT_EQ(test::ReadRegistryValue(parent, L"WUServer"), server);
     EXPECT_FALSE(test::PolicyKeyExists()) << "nothing was created";
     EXPECT_EQ(test::GetServiceStartType(), SERVICE_DEMAND_START);
-    test::DeleteRegistryTree(parent);
 }
 
 TEST(ApplyChangeServiceMissingTest, PolicyAppliedServiceNotSwitched) {

@@ -55,6 +55,44 @@ protected:
     test::PolicyKeyGuard m_policyGuard;  // the machine's policy comes back afterwards
 };
 
+bool SameTree(const test::RegistryTree& a, const test::RegistryTree& b) {
+    if (a.values != b.values || a.subkeys.size() != b.subkeys.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.subkeys.size(); ++i) {
+        if (a.subkeys[i].first != b.subkeys[i].first || !SameTree(a.subkeys[i].second, b.subkeys[i].second)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool SameKey(const std::optional<test::RegistryTree>& a, const std::optional<test::RegistryTree>& b) {
+    return a.has_value() == b.has_value() && (!a || SameTree(*a, *b));
+}
+
+// The guard every policy test stands on. Tests also write the policy's
+// parent key (another policy beside it, WUServer); what they leave there
+// must not reach a later test, nor, on a real machine, replace its own
+// update policy. The machine's key is put back here by hand, not by the
+// guard under test.
+TEST(PolicyKeyGuardTest, PutsBackTheWholeWindowsUpdateKey) {
+    const std::wstring parent = test::Widen("SOFTWARE\\Policies\\Microsoft\\Windows\\WindowsUpdate");
+    const std::optional<test::RegistryTree> machine = test::SaveRegistryTree(parent);
+    {
+        test::PolicyKeyGuard guard;
+        ASSERT_TRUE(test::WriteRegistryTree(parent, test::RegistryTree{{{L"WUServer", BytesValue(REG_SZ, {'w', 0})}}, {}}));
+        ASSERT_TRUE(test::SetPolicyValue("NoAutoUpdate", DwordValue(1)));
+    }
+    const std::optional<test::RegistryTree> after = test::SaveRegistryTree(parent);
+    EXPECT_TRUE(SameKey(after, machine)) << "WUServer after the guard: "
+                                         << ::testing::PrintToString(test::ReadRegistryValue(parent, L"WUServer"));
+    test::DeleteRegistryTree(parent);
+    if (machine) {
+        test::WriteRegistryTree(parent, *machine);
+    }
+}
+
 TEST(Check64bitSystemTest, A64BitProcessIsNotUnderWow64) {
     static_assert(sizeof(void*) == 8, "the Windows tests run as x86_64");
     EXPECT_EQ(Check64bitSystem(), FALSE);

@@ -73,6 +73,46 @@ TEST_F(UpdateServiceTest, StopRequestToAStoppedServiceStillCountsAsSent) {
     EXPECT_EQ(test::GetServiceStartType(), SERVICE_DISABLED);
 }
 
+// The guard every service test stands on: what a test leaves behind must
+// not decide how a later test ends.
+class UpdateServiceGuardTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(test::UpdateServiceExists());
+        ASSERT_TRUE(test::SetServiceStartType(SERVICE_DEMAND_START));
+        ASSERT_EQ(test::GetServiceState(), SERVICE_STOPPED);
+    }
+
+    test::UpdateServiceGuard m_outer;  // this test's own changes come back too
+};
+
+TEST_F(UpdateServiceGuardTest, PutsBackTheStartTypeAndTheRunningState) {
+    {
+        test::UpdateServiceGuard guard;
+        ASSERT_TRUE(test::SetServiceStartType(SERVICE_AUTO_START));
+        ASSERT_TRUE(test::StartUpdateService());
+    }
+    EXPECT_EQ(test::GetServiceStartType(), SERVICE_DEMAND_START);
+    EXPECT_EQ(test::GetServiceState(), SERVICE_STOPPED);
+}
+
+TEST_F(UpdateServiceGuardTest, PutsBackTheDelayedStart) {
+    if (!test::GetServiceDelayedAutoStart()) {
+        // Wine 8 answers ERROR_INVALID_LEVEL to both calls for this setting.
+        GTEST_SKIP() << "this service manager keeps no delayed-start setting (QueryServiceConfig2 refuses "
+                        "SERVICE_CONFIG_DELAYED_AUTO_START_INFO), so no test can leave it set";
+    }
+    ASSERT_TRUE(test::SetServiceStartType(SERVICE_AUTO_START));
+    ASSERT_TRUE(test::SetServiceDelayedAutoStart(false));
+    {
+        test::UpdateServiceGuard guard;
+        ASSERT_TRUE(test::SetServiceDelayedAutoStart(true));
+        ASSERT_EQ(test::GetServiceDelayedAutoStart(), true);
+    }
+    EXPECT_EQ(test::GetServiceDelayedAutoStart(), false);
+    EXPECT_EQ(test::GetServiceStartType(), SERVICE_AUTO_START);
+}
+
 TEST(UpdateServiceMissingTest, AllThreeFailAndNothingChanges) {
     const std::optional<DWORD> startType = test::GetServiceStartType();
     ASSERT_TRUE(startType);
