@@ -102,37 +102,6 @@ TEST_F(E2eActionButton, HoverChangesTheLookAndPressingMovesTheFace) {
     ASSERT_TRUE(MovePointerTo(RestingPointOf(App().Dialog())));
 }
 
-bool AnyTipShown(const KestravaApp& app) {
-    for (HWND window : TopLevelWindowsOf(app.ProcessId())) {
-        if (ClassNameOf(window) == "tooltips_class32" && ::IsWindowVisible(window)) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// The tip that shows once the pointer rests on a control, read from the tip
-// window itself; the pointer first rests where no tip shows.
-std::string TipShownOver(const KestravaApp& app, HWND control) {
-    if (!MovePointerTo(RestingPointOf(app.Dialog())) || !WaitUntil([&] { return !AnyTipShown(app); }) ||
-        !MovePointerTo(CentreOf(control))) {
-        return {};
-    }
-    std::string tip;
-    WaitUntil([&] {
-        for (HWND window : TopLevelWindowsOf(app.ProcessId())) {
-            if (ClassNameOf(window) == "tooltips_class32" && ::IsWindowVisible(window)) {
-                tip = WindowText(window);
-                if (!tip.empty()) {
-                    return true;
-                }
-            }
-        }
-        return false;
-    });
-    return tip;
-}
-
 enum class StatusIcon { Enabled, Disabled, Unrecognised };
 
 std::ostream& operator<<(std::ostream& out, StatusIcon icon) {

@@ -3,6 +3,7 @@
 #include "res/resource.h"
 #include "tests/e2e/bounded_wait.h"
 #include "tests/e2e/remote_window.h"
+#include "tests/e2e/user_input.h"
 
 namespace kestrava::e2e {
 
@@ -34,6 +35,35 @@ std::optional<PixelImage> CaptureStatusDisplay(const KestravaApp& app) {
         return static_cast<bool>(same);
     });
     return same;
+}
+
+bool AnyTipShown(const KestravaApp& app) {
+    for (HWND window : TopLevelWindowsOf(app.ProcessId())) {
+        if (ClassNameOf(window) == "tooltips_class32" && ::IsWindowVisible(window)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string TipShownOver(const KestravaApp& app, HWND control) {
+    if (!MovePointerTo(RestingPointOf(app.Dialog())) || !WaitUntil([&] { return !AnyTipShown(app); }) ||
+        !MovePointerTo(CentreOf(control))) {
+        return {};
+    }
+    std::string tip;
+    WaitUntil([&] {
+        for (HWND window : TopLevelWindowsOf(app.ProcessId())) {
+            if (ClassNameOf(window) == "tooltips_class32" && ::IsWindowVisible(window)) {
+                tip = WindowText(window);
+                if (!tip.empty()) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    });
+    return tip;
 }
 
 }  // namespace kestrava::e2e
