@@ -25,7 +25,7 @@ std::string PolicyKeyName();
 std::string FormatStatusText(const StatusReport& report, const std::vector<StatusNote>& notes);
 
 // One JSON object with the same facts and the other policy sources (keys
-// documented in the README).
+// documented in docs/admin-guide.md).
 std::string FormatStatusJson(const StatusReport& report, const std::vector<StatusNote>& notes,
                              const std::vector<PolicySource>& sources);
 
