@@ -185,7 +185,10 @@ std::vector<PolicyConflict> FindPolicyConflicts(const std::vector<PolicySource>&
 std::string DescribeConflictValues(const PolicySource& source, const PolicyConflict& conflict) {
     std::string text;
     for (const std::size_t v : conflict.values) {
-        text += (text.empty() ? "" : ", ") + DescribeValue(source.values[v]);
+        if (!text.empty()) {
+            text += ", ";
+        }
+        text += DescribeValue(source.values[v]);
     }
     return text;
 }
@@ -220,7 +223,10 @@ std::vector<StatusNote> FindPolicySourceNotes(const std::vector<PolicySource>& s
 std::string OtherSourcesText(const std::vector<PolicySource>& sources, const std::vector<PolicyConflict>& conflicts) {
     std::string text;
     for (const PolicyConflict& conflict : conflicts) {
-        text += (text.empty() ? "" : " ") + ConflictSentence(sources[conflict.source], conflict);
+        if (!text.empty()) {
+            text += ' ';
+        }
+        text += ConflictSentence(sources[conflict.source], conflict);
     }
     return text;
 }
