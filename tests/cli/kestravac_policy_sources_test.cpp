@@ -174,6 +174,12 @@ TEST_F(KestravacPolicySourcesTest, MdmPolicyThatTurnsUpdatesOffMakesEnableExit7)
     EXPECT_TRUE(Contains(run.Out(), std::string(kEnabledText) + "\n")) << run;
     EXPECT_EQ(run.Err(), "kestravac: warning: " + mdm + "\n");
 
+    // Again: nothing changes, and the conflict is still said.
+    const KestravacRun again = RunKestravac({"enable"});
+    EXPECT_EQ(again.exitCode, kExitOtherSourceDiffers) << again;
+    EXPECT_TRUE(Contains(again.Out(), "Unchanged: the machine was already in this state.\n")) << again;
+    EXPECT_EQ(again.Err(), "kestravac: warning: " + mdm + "\n");
+
     const KestravacRun json = RunKestravac({"status", "--json"});
     EXPECT_TRUE(Contains(json.Out(), R"({"source": "mdm", "where": "HKLM\\SOFTWARE\\Microsoft\\PolicyManager\\)"
                                      R"(current\\device\\Update", "name": null, "readable": true, "problem": null, )"
