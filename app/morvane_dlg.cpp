@@ -10,6 +10,8 @@
 #include "shade/shade_patterns.h"
 #include "update/auto_update_policy.h"
 #include "update/auto_update_status.h"
+#include "update/machine_facts_reader.h"
+#include "update/policy_sources_reader.h"
 #include "update/status_rules.h"
 #include "versioncheck/version_checker.h"
 #include "versioncheck/version_notice.h"
@@ -150,13 +152,18 @@ void CMorvaneDlg::CheckAutoUpdateStatus() {
     // The policy first, the service only when the policy does not already
     // say off; a read that fails counts as on.
     const BOOL bAutoUpdateOn = kestrava::ReadAutoUpdateStatus();
+    // Group Policy or an MDM policy that sets other values than the policy
+    // key holds will not leave the status as shown.
+    const std::vector<kestrava::PolicySource> sources = kestrava::ReadPolicySources();
+    m_strOtherSourcesTip = kestrava::GetOtherSourcesToolTip(
+        sources, kestrava::FindPolicyConflicts(sources, kestrava::ReadPolicyFacts()));
     ShowAutoUpdateStatus(bAutoUpdateOn);
     OfferOppositeOf(bAutoUpdateOn);
 }
 
 void CMorvaneDlg::ShowAutoUpdateStatus(BOOL bAutoUpdateOn) {
     const kestrava::StatusView view = kestrava::GetStatusView(bAutoUpdateOn != FALSE);
-    m_StatusButton.SetToolTipText(view.strToolTip, "");
+    m_StatusButton.SetToolTipText(view.strToolTip + m_strOtherSourcesTip, "");
     // The same icon for the disabled state: a disabled status button still
     // shows the status in full colour.
     m_StatusButton.SetIcon(view.nIcon, BS_CENTER, view.nIcon, view.nHoverIcon, 4);
@@ -215,11 +222,16 @@ void CMorvaneDlg::OnActionButton() {
     // The lock is released inside: the message box below holds nobody up.
     const kestrava::ChangeResult result = kestrava::ApplyChange(request);
 
-    const kestrava::ApplyMessage message = kestrava::GetApplyMessage(enable, result.outcome, result.bPreviousInterrupted);
+    const std::vector<kestrava::PolicyConflict> conflicts =
+        kestrava::FindPolicyConflicts(result.policySources, result.after.policy);
+    const kestrava::ApplyMessage message =
+        kestrava::GetApplyMessage(enable, result.outcome, result.bPreviousInterrupted,
+                                  kestrava::OtherSourcesText(result.policySources, conflicts));
     ::MessageBoxA(m_hWnd, message.strMessage.c_str(), kestrava::kMessageCaption, MB_OK | message.nIcon);
 
     switch (message.followUp) {
     case kestrava::ApplyFollowUp::ShowAppliedStatus:
+        m_strOtherSourcesTip = kestrava::GetOtherSourcesToolTip(result.policySources, conflicts);
         ShowAutoUpdateStatus(enable ? TRUE : FALSE);
         OfferOppositeOf(enable ? TRUE : FALSE);
         break;

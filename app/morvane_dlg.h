@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "app/shaded_dialog.h"
 #include "controls/hyperlink_static.h"
@@ -102,6 +103,10 @@ private:
     kestrava::Bitmap m_LargeBanner;
     kestrava::Bitmap m_FittedBanner;
     HBITMAP m_hTemplateBanner = nullptr;
+
+    // The status tip's second part while Group Policy or an MDM policy on
+    // this machine sets other values than the policy key holds.
+    std::string m_strOtherSourcesTip;
 
     // Hand-over of the version check's notice; revoked when the window goes.
     std::shared_ptr<kestrava::VersionNoticeChannel> m_VersionNotice;

@@ -12,6 +12,23 @@ StatusView GetStatusView(bool on) {
     return {IDI_STATUS_DISABLED, IDI_STATUS_DISABLED_HOVER, StatusVerdictLine(false)};
 }
 
+std::string GetOtherSourcesToolTip(const std::vector<PolicySource>& sources,
+                                   const std::vector<PolicyConflict>& conflicts) {
+    std::string tip;
+    bool groupPolicy = false;
+    bool mdm = false;
+    for (const PolicyConflict& conflict : conflicts) {
+        (sources[conflict.source].kind == PolicySourceKind::Mdm ? mdm : groupPolicy) = true;
+    }
+    if (groupPolicy) {
+        tip += "\r\nGroup Policy on this machine sets other values and will put its own back.";
+    }
+    if (mdm) {
+        tip += "\r\nThe MDM policy on this machine sets other values, and Windows Update follows it.";
+    }
+    return tip;
+}
+
 ActionView GetActionView(bool enable) {
     if (enable) {
         return {"Enable AutoUpdate", "Enable Automatic Updates on your System", true};
@@ -19,11 +36,19 @@ ActionView GetActionView(bool enable) {
     return {"Disable AutoUpdate", "Disable Automatic Updates on your System", false};
 }
 
-ApplyMessage GetApplyMessage(bool enable, ChangeOutcome outcome, bool bPreviousInterrupted) {
+ApplyMessage GetApplyMessage(bool enable, ChangeOutcome outcome, bool bPreviousInterrupted,
+                             const std::string& strOtherSources) {
     ApplyMessage message{ChangeOutcomeText(enable, outcome), kIconInformation, ApplyFollowUp::ShowAppliedStatus};
     switch (outcome) {
     case ChangeOutcome::Applied:
     case ChangeOutcome::Unchanged:
+        break;
+    case ChangeOutcome::AppliedOtherSourceDiffers:
+        // Applied, so the status shows it; the warning says it will not last.
+        message.nIcon = kIconWarning;
+        if (!strOtherSources.empty()) {
+            message.strMessage += "\n\n" + strOtherSources;
+        }
         break;
     case ChangeOutcome::Refused:
         message.nIcon = kIconError;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "update/apply_sequence.h"
 
@@ -17,6 +18,12 @@ struct StatusView {
     const char* strToolTip;  // the verdict line kestravac prints too
 };
 StatusView GetStatusView(bool on);
+
+// What the status button's tooltip adds to the verdict line while another
+// policy source sets other values: a line per kind of source; empty when
+// there is no conflict.
+std::string GetOtherSourcesToolTip(const std::vector<PolicySource>& sources,
+                                   const std::vector<PolicyConflict>& conflicts);
 
 // What the action area shows for the selected action.
 struct ActionView {
@@ -44,7 +51,10 @@ struct ApplyMessage {
     ApplyFollowUp followUp;
 };
 
-// The message box and what follows it, for the result of one apply.
-ApplyMessage GetApplyMessage(bool enable, ChangeOutcome outcome, bool bPreviousInterrupted);
+// The message box and what follows it, for the result of one apply. For a
+// change that another policy source contradicts, strOtherSources (who sets
+// what) follows the success sentence as a paragraph of its own.
+ApplyMessage GetApplyMessage(bool enable, ChangeOutcome outcome, bool bPreviousInterrupted,
+                             const std::string& strOtherSources = std::string());
 
 }  // namespace kestrava

@@ -40,7 +40,9 @@ const char kUsage[] =
     "  4  the policy was changed, but the service could not be switched\n"
     "  5  another change was in progress for the whole wait; nothing was touched\n"
     "  6  a write failed and putting back what had changed failed too: the\n"
-    "     policy may be partly changed; check it with 'kestravac status'\n";
+    "     policy may be partly changed; check it with 'kestravac status'\n"
+    "  7  the change was made, but Group Policy or an MDM policy on this\n"
+    "     machine sets other values and will put its own back\n";
 
 namespace {
 

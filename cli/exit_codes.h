@@ -11,5 +11,6 @@ inline constexpr int kExitPolicyUnchanged = 3;     // the policy could not be ch
 inline constexpr int kExitServiceNotSwitched = 4;  // the policy changed, the service could not follow
 inline constexpr int kExitBusy = 5;                // another change held the lock; nothing was touched
 inline constexpr int kExitPolicyNotPutBack = 6;    // a write failed and undoing it failed: may be partly changed
+inline constexpr int kExitOtherSourceDiffers = 7;  // applied, but another policy source will put its own values back
 
 }  // namespace kestrava::cli

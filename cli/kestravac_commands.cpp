@@ -9,6 +9,7 @@
 #include "update/apply_change.h"
 #include "update/auto_update_status.h"
 #include "update/machine_facts_reader.h"
+#include "update/policy_sources_reader.h"
 #include "update/status_notes.h"
 #include "update/update_service.h"
 
@@ -75,8 +76,12 @@ std::string ServiceReason(const ServiceFacts& service) {
 
 int RunStatus(const Command& command, TextOut& out) {
     const StatusReport report = ReadStatusReport();
-    const std::vector<StatusNote> notes = FindStatusNotes(report);
-    out << (command.bJson ? FormatStatusJson(report, notes) : FormatStatusText(report, notes));
+    const std::vector<PolicySource> sources = ReadPolicySources();
+    std::vector<StatusNote> notes = FindStatusNotes(report);
+    for (StatusNote& note : FindPolicySourceNotes(sources, report.policy)) {
+        notes.push_back(std::move(note));
+    }
+    out << (command.bJson ? FormatStatusJson(report, notes, sources) : FormatStatusText(report, notes));
     return kExitSuccess;
 }
 
@@ -137,6 +142,14 @@ int ReportChange(const ChangeResult& result, std::uint32_t nWaitSeconds, TextOut
         }
     }
 
+    // Who will put other values back over this change, and who could not be
+    // asked.
+    for (const StatusNote& note : FindPolicySourceNotes(result.policySources, result.after.policy)) {
+        err << "kestravac: warning: " << note.text << "\n";
+    }
+
+    const bool bOtherSource = result.outcome == ChangeOutcome::AppliedOtherSourceDiffers;
+    const bool bUnchanged = result.outcome == ChangeOutcome::Unchanged || (bOtherSource && changed.bUnchanged);
     switch (result.outcome) {
     case ChangeOutcome::FailedNotPutBack:
         err << "kestravac: Failed to " << ActionName(result.kind) << ": the policy was written, but another "
@@ -154,14 +167,11 @@ int ReportChange(const ChangeResult& result, std::uint32_t nWaitSeconds, TextOut
                    "could not be set ("
                 << ErrorText(result.service.dwError) << ").\n";
         }
-        out << (result.outcome == ChangeOutcome::Unchanged ? kUnchanged : "Windows' defaults restored.") << "\n";
+        out << (bUnchanged ? kUnchanged : "Windows' defaults restored.") << "\n";
     } else {
-        out << (result.outcome == ChangeOutcome::Unchanged
-                    ? kUnchanged
-                    : ChangeOutcomeText(result.kind == ChangeKind::Enable, result.outcome))
-            << "\n";
+        out << (bUnchanged ? kUnchanged : ChangeOutcomeText(result.kind == ChangeKind::Enable, result.outcome)) << "\n";
     }
-    return kExitSuccess;
+    return bOtherSource ? kExitOtherSourceDiffers : kExitSuccess;
 }
 
 // enable, disable and defaults: the window's apply with the window's values.

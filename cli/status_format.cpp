@@ -204,6 +204,36 @@ std::string JsonService(const ServiceFacts& service) {
     return json + "  }";
 }
 
+// A number, null for a deletion, or the type's name for a value of another
+// type than a 4-byte REG_DWORD.
+std::string JsonSourceValue(const PolEntry& entry) {
+    if (entry.state == PolEntryState::Deleted) {
+        return "null";
+    }
+    if (entry.bNumber) {
+        return std::to_string(entry.dwNumber);
+    }
+    return Quoted(TypeText(entry.dwType).c_str());
+}
+
+std::string JsonPolicySources(const std::vector<PolicySource>& sources) {
+    std::string json = "[";
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        const PolicySource& source = sources[i];
+        json += std::string(i == 0 ? "\n" : ",\n") + "    {\"source\": " + Quoted(PolicySourceId(source.kind)) +
+                ", \"where\": " + Quoted(source.where.c_str()) +
+                ", \"name\": " + JsonOrNull(!source.name.empty(), Quoted(source.name.c_str())) +
+                ", \"readable\": " + JsonBool(source.bReadable) +
+                ", \"problem\": " + JsonOrNull(!source.bReadable, Quoted(source.problem.c_str())) + ", \"values\": {";
+        for (std::size_t v = 0; v < source.values.size(); ++v) {
+            json += std::string(v == 0 ? "" : ", ") + Quoted(source.values[v].name) + ": " +
+                    JsonSourceValue(source.values[v].entry);
+        }
+        json += "}}";
+    }
+    return json + (sources.empty() ? "]" : "\n  ]");
+}
+
 }  // namespace
 
 std::string PolicyKeyName() {
@@ -274,7 +304,8 @@ std::string FormatStatusText(const StatusReport& report, const std::vector<Statu
     return text;
 }
 
-std::string FormatStatusJson(const StatusReport& report, const std::vector<StatusNote>& notes) {
+std::string FormatStatusJson(const StatusReport& report, const std::vector<StatusNote>& notes,
+                             const std::vector<PolicySource>& sources) {
     std::string json = "{\n";
     json += std::string("  \"status\": ") + (report.on ? "\"enabled\"" : "\"disabled\"") + ",\n";
     json += "  \"policy\": {\n";
@@ -288,6 +319,7 @@ std::string FormatStatusJson(const StatusReport& report, const std::vector<Statu
     }
     json += "    }\n  },\n";
     json += "  \"service\": " + JsonService(report.service) + ",\n";
+    json += "  \"policy_sources\": " + JsonPolicySources(sources) + ",\n";
     json += "  \"notes\": [";
     for (std::size_t i = 0; i < notes.size(); ++i) {
         json += std::string(i == 0 ? "\n" : ",\n") + "    {\"code\": " + Quoted(notes[i].code) +

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "update/machine_facts.h"
+#include "update/policy_sources.h"
 #include "update/status_notes.h"
 
 namespace kestrava::cli {
@@ -23,8 +24,10 @@ std::string PolicyKeyName();
 // The verdict line, then each piece, then one line per note.
 std::string FormatStatusText(const StatusReport& report, const std::vector<StatusNote>& notes);
 
-// One JSON object with the same facts (keys documented in docs/admin-guide.md).
-std::string FormatStatusJson(const StatusReport& report, const std::vector<StatusNote>& notes);
+// One JSON object with the same facts and the other policy sources (keys
+// documented in docs/admin-guide.md).
+std::string FormatStatusJson(const StatusReport& report, const std::vector<StatusNote>& notes,
+                             const std::vector<PolicySource>& sources);
 
 // Each policy value and the service start type before and after a change.
 struct ChangeText {

@@ -3,6 +3,7 @@
 #include "common/trace.h"
 #include "update/change_lock.h"
 #include "update/machine_facts_reader.h"
+#include "update/policy_sources_reader.h"
 #include "update/policy_store.h"
 #include "update/update_service.h"
 
@@ -106,6 +107,8 @@ ChangeResult ApplyChange(const ChangeRequest& request, RegistryWriter& writer) {
                                          PolicyShowsChange(request.kind, request.policy, result.after.policy),
                                          ServiceShowsChange(result.dwStartTypeWanted, result.after.service),
                                          !SameMachineState(result.before, result.after));
+    // Read-only and after the lock: the other owners of these settings.
+    NoteOtherPolicySources(result);
     return result;
 }
 

@@ -66,10 +66,18 @@ ChangeOutcome DecideChangeOutcome(const StepResult& policy, bool bPolicyLeftAsIt
     return bMachineChanged ? ChangeOutcome::Applied : ChangeOutcome::Unchanged;
 }
 
+ChangeOutcome OutcomeWithOtherSources(ChangeOutcome outcome, bool bOtherSourceDiffers) {
+    if (bOtherSourceDiffers && (outcome == ChangeOutcome::Applied || outcome == ChangeOutcome::Unchanged)) {
+        return ChangeOutcome::AppliedOtherSourceDiffers;
+    }
+    return outcome;
+}
+
 const char* ChangeOutcomeText(bool enable, ChangeOutcome outcome) {
     switch (outcome) {
     case ChangeOutcome::Applied:
     case ChangeOutcome::Unchanged:
+    case ChangeOutcome::AppliedOtherSourceDiffers:
         return enable ? "Successfully Enabled 'Windows Automatic Updates' on your system."
                       : "Successfully Disabled 'Windows Automatic Updates' on your system.";
     case ChangeOutcome::Refused:

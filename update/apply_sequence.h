@@ -8,9 +8,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "update/auto_update_policy.h"
 #include "update/machine_facts.h"
+#include "update/policy_sources.h"
 
 namespace kestrava {
 
@@ -46,6 +48,8 @@ enum class ChangeOutcome : std::uint8_t {
     PolicyAppliedServiceNotSwitched,  // the policy holds the change, the service does not
     FailedNotPutBack,                 // a write failed and undoing it failed too
     Busy,                             // another change held the lock; nothing was touched
+    // the machine holds the change; another policy source sets other values and will put its own back
+    AppliedOtherSourceDiffers,
 };
 
 // The result of one step: done, or the Windows error code that stopped it.
@@ -71,6 +75,9 @@ struct ChangeResult {
     StepResult service;              // not run when the policy step failed
     bool bDelayedStartSet = true;    // defaults with automatic start: the delayed flag too
     std::uint32_t dwStartTypeWanted = 0;
+    // The other owners of these settings, read after the after-read (not
+    // read when busy or refused before the before-read).
+    std::vector<PolicySource> policySources;
 };
 
 // Whether the policy values read back are exactly what the change writes:
@@ -87,6 +94,10 @@ bool SameMachineState(const StatusReport& a, const StatusReport& b);
 // what the machine shows at the after-read.
 ChangeOutcome DecideChangeOutcome(const StepResult& policy, bool bPolicyLeftAsItWas, const StepResult& service,
                                   bool bPolicyShown, bool bServiceShown, bool bMachineChanged);
+
+// An applied (or unchanged) change that another policy source contradicts
+// at the after-read; any other outcome stays as it is.
+ChangeOutcome OutcomeWithOtherSources(ChangeOutcome outcome, bool bOtherSourceDiffers);
 
 // The sentence that tells a person the outcome of an enable or disable
 // (the window's message box, kestravac's last line).

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "update/status_rules.h"
 
@@ -78,6 +79,29 @@ TEST(ApplyMessageTest, AnInterruptedPreviousChangeIsSaidAfterTheOutcome) {
     EXPECT_EQ(message.strMessage, std::string("Successfully Disabled 'Windows Automatic Updates' on your system.\n\n") +
                                       kPreviousChangeInterruptedText);
     EXPECT_EQ(message.followUp, ApplyFollowUp::ShowAppliedStatus);
+}
+
+TEST(ApplyMessageTest, AChangeAnotherSourceWillUndoIsAWarningThatNamesIt) {
+    const ApplyMessage message =
+        GetApplyMessage(false, ChangeOutcome::AppliedOtherSourceDiffers, false, "The local Group Policy (x) sets y.");
+    EXPECT_EQ(message.strMessage, "Successfully Disabled 'Windows Automatic Updates' on your system.\n\n"
+                                  "The local Group Policy (x) sets y.");
+    EXPECT_EQ(message.nIcon, kIconWarning);
+    EXPECT_EQ(message.followUp, ApplyFollowUp::ShowAppliedStatus) << "the change is on the machine";
+}
+
+TEST(StatusViewTest, TheToolTipSaysSoWhileAnotherSourceSetsOtherValues) {
+    std::vector<PolicySource> sources(3);
+    sources[0].kind = PolicySourceKind::LocalGroupPolicy;
+    sources[1].kind = PolicySourceKind::DomainGroupPolicy;
+    sources[2].kind = PolicySourceKind::Mdm;
+    const std::string groupPolicy = "\r\nGroup Policy on this machine sets other values and will put its own back.";
+    const std::string mdm = "\r\nThe MDM policy on this machine sets other values, and Windows Update follows it.";
+    EXPECT_EQ(GetOtherSourcesToolTip(sources, {}), "");
+    EXPECT_EQ(GetOtherSourcesToolTip(sources, {{1, {0}}}), groupPolicy);
+    EXPECT_EQ(GetOtherSourcesToolTip(sources, {{0, {0}}, {1, {0, 1}}}), groupPolicy);
+    EXPECT_EQ(GetOtherSourcesToolTip(sources, {{2, {0}}}), mdm);
+    EXPECT_EQ(GetOtherSourcesToolTip(sources, {{0, {0}}, {2, {0}}}), groupPolicy + mdm);
 }
 
 }  // namespace

@@ -114,7 +114,7 @@ TEST(StatusFormatTest, TextShowsVerdictPiecesAndNotes) {
 
 TEST(StatusFormatTest, JsonHasTheSameFactsUnderStableKeys) {
     const StatusReport report = RestoredServiceReport();
-    EXPECT_EQ(FormatStatusJson(report, FindStatusNotes(report)),
+    EXPECT_EQ(FormatStatusJson(report, FindStatusNotes(report), {}),
               R"({
   "status": "disabled",
   "policy": {
@@ -137,6 +137,7 @@ TEST(StatusFormatTest, JsonHasTheSameFactsUnderStableKeys) {
     "running": true,
     "state": "running"
   },
+  "policy_sources": [],
   "notes": [
     {"code": "policy-off-service-set-to-start", "value": "NoAutoUpdate", "text": "The policy turns Automatic Updates off, but the Windows Update service is set to start (Windows has restored it)."},
     {"code": "value-not-dword", "value": "AUOptions", "text": "\"AUOptions\" is stored as REG_SZ, not REG_DWORD: the status reads its first bytes, as the window does, but Windows expects a REG_DWORD and may ignore it."}
@@ -148,12 +149,40 @@ TEST(StatusFormatTest, JsonHasTheSameFactsUnderStableKeys) {
     unreadable.service.dwError = 5;
     unreadable.policy.bKeyExists = true;
     unreadable.policy.values = {Value(kRegMultiSz, {'a', 0, 0, 0, 0, 0}), Value(kRegBinary, {1, 2}), Dword(0)};
-    const std::string json = FormatStatusJson(unreadable, {});
+    const std::string json = FormatStatusJson(unreadable, {}, {});
     for (const char* part : {R"("status": "enabled")", R"("data": ["a"])", R"("data": "01 02")",
                              R"("present": null,)", R"("error": 5,)", R"("start_type": null,)", R"("running": null,)",
                              R"("notes": [])"}) {
         EXPECT_NE(json.find(part), std::string::npos) << part << " in\n" << json;
     }
+}
+
+TEST(StatusFormatTest, JsonListsThePolicySourcesWithTheirValues) {
+    PolicySource local;
+    local.where = "C:\\windows\\system32\\GroupPolicy\\Machine\\Registry.pol";
+    local.values = {{"NoAutoUpdate", {PolEntryState::Set, kRegDword, 0, true}},
+                    {"AUOptions", {PolEntryState::Deleted, 0, 0, false}},
+                    {"NoAutoRebootWithLoggedOnUsers", {PolEntryState::Set, kRegSz, 0, false}}};
+    PolicySource domain;
+    domain.kind = PolicySourceKind::DomainGroupPolicy;
+    domain.where = "\\\\dc\\x";
+    domain.name = "Work \"stations\"";
+    domain.bReadable = false;
+    domain.problem = "not here";
+    PolicySource mdm;
+    mdm.kind = PolicySourceKind::Mdm;
+    mdm.where = "HKLM\\M";
+    mdm.values = {{"AllowAutoUpdate", {PolEntryState::Set, kRegDword, 5, true}}};
+
+    const std::string json = FormatStatusJson(StatusReport{}, {}, {local, domain, mdm});
+    EXPECT_NE(json.find(R"(  "policy_sources": [
+    {"source": "local-group-policy", "where": "C:\\windows\\system32\\GroupPolicy\\Machine\\Registry.pol", "name": null, "readable": true, "problem": null, "values": {"NoAutoUpdate": 0, "AUOptions": null, "NoAutoRebootWithLoggedOnUsers": "REG_SZ"}},
+    {"source": "domain-group-policy", "where": "\\\\dc\\x", "name": "Work \"stations\"", "readable": false, "problem": "not here", "values": {}},
+    {"source": "mdm", "where": "HKLM\\M", "name": null, "readable": true, "problem": null, "values": {"AllowAutoUpdate": 5}}
+  ],
+  "notes": [])"),
+              std::string::npos)
+        << json;
 }
 
 TEST(StatusFormatTest, ChangeShowsBeforeAndAfterOrUnchanged) {
