@@ -34,6 +34,7 @@ ApplyMessage GetApplyMessage(bool enable, ChangeOutcome outcome, bool bPreviousI
         message.followUp = ApplyFollowUp::LeaveUnchanged;
         break;
     case ChangeOutcome::PolicyAppliedServiceNotSwitched:
+    case ChangeOutcome::AppliedOtherSourceDiffers:
         // The policy and the service now disagree: show what the system
         // really reports rather than the action just attempted.
         message.nIcon = kIconWarning;

@@ -70,6 +70,7 @@ const char* ChangeOutcomeText(bool enable, ChangeOutcome outcome) {
     switch (outcome) {
     case ChangeOutcome::Applied:
     case ChangeOutcome::Unchanged:
+    case ChangeOutcome::AppliedOtherSourceDiffers:
         return enable ? "Successfully Enabled 'Windows Automatic Updates' on your system."
                       : "Successfully Disabled 'Windows Automatic Updates' on your system.";
     case ChangeOutcome::Refused:
