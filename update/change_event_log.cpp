@@ -2,8 +2,6 @@
 
 #include <sddl.h>
 
-#include <string>
-
 #include "kestrava_version.h"
 #include "update/change_event.h"
 #include "update/registry_key.h"
@@ -12,117 +10,129 @@ namespace kestrava {
 
 namespace {
 
-using EventSourceHandle = UniqueHandle<NullHandleTraits<HANDLE, &::DeregisterEventSource>>;
-using ModuleHandle = UniqueHandle<NullHandleTraits<HMODULE, &::FreeLibrary>>;
+// Fixed buffers rather than wide strings: the standard library's wide
+// string would add more code to the programs than the rest of this file.
+constexpr std::size_t kFieldChars = 512;
+using Field = wchar_t[kFieldChars];
 
-std::wstring Widen(const std::string& text) {
-    return std::wstring(text.begin(), text.end());
+using EventSourceHandle = UniqueHandle<NullHandleTraits<HANDLE, &::DeregisterEventSource>>;
+using DataFileHandle = UniqueHandle<NullHandleTraits<HMODULE, &::FreeLibrary>>;
+
+// Appends ASCII text to a wide field, cutting what does not fit.
+void Append(wchar_t* field, std::size_t cch, const char* text) {
+    std::size_t at = lstrlenW(field);
+    for (; *text != '\0' && at + 1 < cch; ++text) {
+        field[at++] = static_cast<unsigned char>(*text);
+    }
+    field[at] = L'\0';
 }
 
-std::wstring ThisProgramPath() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0) {
-            return L"";
-        }
-        if (length < path.size()) {
-            path.resize(length);
-            return path;
-        }
-        path.resize(path.size() * 2);
+void AppendWide(wchar_t* field, std::size_t cch, const wchar_t* text) {
+    std::size_t at = lstrlenW(field);
+    for (; *text != L'\0' && at + 1 < cch; ++text) {
+        field[at++] = *text;
     }
+    field[at] = L'\0';
 }
 
 // "kestravac.exe 3.0": the file that made the change, and its version.
-std::wstring ProgramField(const std::wstring& path) {
-    const std::size_t slash = path.find_last_of(L"\\/");
-    return (slash == std::wstring::npos ? path : path.substr(slash + 1)) + L" " + Widen(KESTRAVA_VERSION);
+void PutProgram(Field field, const wchar_t* path) {
+    const wchar_t* name = path;
+    for (const wchar_t* p = path; *p != L'\0'; ++p) {
+        if (*p == L'\\' || *p == L'/') {
+            name = p + 1;
+        }
+    }
+    AppendWide(field, kFieldChars, *name != L'\0' ? name : L"unknown");
+    Append(field, kFieldChars, " " KESTRAVA_VERSION);
 }
 
 // DOMAIN\user of the process token (the SID where the name cannot be
-// looked up, "unknown" where not even the token can be read).
-std::wstring AccountField(PSID sid) {
-    if (sid == nullptr) {
-        return L"unknown";
-    }
+// looked up).
+void PutAccount(Field field, PSID sid) {
     wchar_t name[256];
     wchar_t domain[256];
     DWORD cchName = ARRAYSIZE(name);
     DWORD cchDomain = ARRAYSIZE(domain);
     SID_NAME_USE use;
-    if (LookupAccountSidW(nullptr, sid, name, &cchName, domain, &cchDomain, &use)) {
-        return cchDomain != 0 ? std::wstring(domain) + L"\\" + name : std::wstring(name);
+    if (sid != nullptr && LookupAccountSidW(nullptr, sid, name, &cchName, domain, &cchDomain, &use)) {
+        if (cchDomain != 0) {
+            AppendWide(field, kFieldChars, domain);
+            AppendWide(field, kFieldChars, L"\\");
+        }
+        AppendWide(field, kFieldChars, name);
+        return;
     }
     wchar_t* text = nullptr;
-    std::wstring field = L"unknown";
-    if (ConvertSidToStringSidW(sid, &text)) {
-        field = text;
+    if (sid != nullptr && ConvertSidToStringSidW(sid, &text)) {
+        AppendWide(field, kFieldChars, text);
         LocalFree(text);
+        return;
     }
-    return field;
+    AppendWide(field, kFieldChars, L"unknown");
 }
 
-// The system's text for an error, on one line.
-std::wstring ErrorField(DWORD dwError) {
-    if (dwError == 0) {
-        return L"-";
+// The system's text for an error, on one line; "-" for none.
+void PutErrorText(Field field, DWORD dwError) {
+    DWORD length = 0;
+    if (dwError != 0) {
+        length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, dwError,
+                                MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), field, kFieldChars, nullptr);
     }
-    wchar_t text[512];
-    DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, dwError,
-                                  MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), text, ARRAYSIZE(text), nullptr);
-    while (length != 0 && (text[length - 1] == L'\r' || text[length - 1] == L'\n' || text[length - 1] == L' ')) {
+    while (length != 0 && (field[length - 1] == L'\r' || field[length - 1] == L'\n' || field[length - 1] == L' ')) {
         --length;
     }
-    if (length == 0) {
-        return L"unknown error";
-    }
-    std::wstring field(text, length);
-    for (wchar_t& c : field) {
-        if (c == L'\r' || c == L'\n') {
-            c = L' ';
+    field[length] = L'\0';
+    for (DWORD i = 0; i < length; ++i) {
+        if (field[i] == L'\r' || field[i] == L'\n') {
+            field[i] = L' ';
         }
     }
-    return field;
+    if (length == 0) {
+        Append(field, kFieldChars, dwError != 0 ? "unknown error" : "-");
+    }
 }
 
 // Whether one of the recorded files (a semicolon-separated list, with
 // environment variables) is a message file of ours. Loaded as a data file:
 // no code of it runs.
 bool RecordedFileIsOurs(const wchar_t* recorded) {
-    wchar_t expanded[2048];
-    const DWORD length = ExpandEnvironmentStringsW(recorded, expanded, ARRAYSIZE(expanded));
-    if (length == 0 || length > ARRAYSIZE(expanded)) {
+    wchar_t list[2048];
+    const DWORD length = ExpandEnvironmentStringsW(recorded, list, ARRAYSIZE(list));
+    if (length == 0 || length > ARRAYSIZE(list)) {
         return false;
     }
-    std::wstring list(expanded);
-    std::size_t start = 0;
-    while (start <= list.size()) {
-        std::size_t end = list.find(L';', start);
-        if (end == std::wstring::npos) {
-            end = list.size();
+    wchar_t* file = list;
+    for (;;) {
+        wchar_t* end = file;
+        while (*end != L'\0' && *end != L';') {
+            ++end;
         }
-        const std::wstring file = list.substr(start, end - start);
-        if (!file.empty()) {
-            const ModuleHandle module(
-                LoadLibraryExW(file.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
+        const bool bLast = *end == L'\0';
+        *end = L'\0';
+        if (*file != L'\0') {
+            const DataFileHandle module(
+                LoadLibraryExW(file, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
             if (module && IsKestravaMessageFile(module.Get())) {
                 return true;
             }
         }
-        start = end + 1;
+        if (bLast) {
+            return false;
+        }
+        file = end + 1;
     }
-    return false;
 }
 
 // Points the source at this program when the recorded message file does
-// not exist or is not ours, so that Event Viewer formats the events. An
-// installed copy of ours elsewhere stays registered.
-void KeepSourceRegistered(const std::wstring& programPath) {
-    const std::wstring keyPath = Widen(kEventSourceKeyPath);
+// not exist or is not ours, so that Event Viewer can format the events. A
+// copy of ours elsewhere (the installed one) stays registered.
+void KeepSourceRegistered(const wchar_t* programPath) {
+    Field keyPath = L"";
+    Append(keyPath, kFieldChars, kEventSourceKeyPath);
     {
         RegistryKey key;
-        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, KEY_QUERY_VALUE, key.Receive()) == ERROR_SUCCESS) {
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyPath, 0, KEY_QUERY_VALUE, key.Receive()) == ERROR_SUCCESS) {
             wchar_t recorded[1024];
             DWORD cb = sizeof(recorded) - sizeof(wchar_t);
             DWORD dwType = 0;
@@ -137,17 +147,17 @@ void KeepSourceRegistered(const std::wstring& programPath) {
         }
     }
     // A program without the messages (a test program) has nothing to offer.
-    if (programPath.empty() || !IsKestravaMessageFile(nullptr)) {
+    if (*programPath == L'\0' || !IsKestravaMessageFile(nullptr)) {
         return;
     }
     RegistryKey key;
-    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, key.Receive(),
-                        nullptr) != ERROR_SUCCESS) {
-        return;
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, keyPath, 0, nullptr, 0, KEY_SET_VALUE, nullptr, key.Receive(), nullptr) !=
+        ERROR_SUCCESS) {
+        return;  // no administrator rights: the next change tries again
     }
     const DWORD dwTypes = kEventTypesSupported;
-    RegSetValueExW(key.Get(), L"EventMessageFile", 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(programPath.c_str()),
-                   static_cast<DWORD>((programPath.size() + 1) * sizeof(wchar_t)));
+    RegSetValueExW(key.Get(), L"EventMessageFile", 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(programPath),
+                   static_cast<DWORD>((lstrlenW(programPath) + 1) * sizeof(wchar_t)));
     RegSetValueExW(key.Get(), L"TypesSupported", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dwTypes), sizeof dwTypes);
 }
 
@@ -158,11 +168,17 @@ bool IsKestravaMessageFile(HMODULE module) {
     const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_IGNORE_INSERTS, module,
                                         kMessageFileSignatureId, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), text,
                                         ARRAYSIZE(text), nullptr);
-    return length != 0 && Widen(kMessageFileSignature) == std::wstring(text, length);
+    wchar_t signature[64] = L"";
+    Append(signature, ARRAYSIZE(signature), kMessageFileSignature);
+    return length != 0 && lstrcmpW(text, signature) == 0;
 }
 
 StepResult LogChangeEvent(const ChangeRequest& request, const ChangeResult& result, ReportEventFunction report) {
-    const std::wstring programPath = ThisProgramPath();
+    wchar_t programPath[1024];
+    const DWORD cchPath = GetModuleFileNameW(nullptr, programPath, ARRAYSIZE(programPath));
+    if (cchPath == 0 || cchPath >= ARRAYSIZE(programPath)) {
+        programPath[0] = L'\0';
+    }
     KeepSourceRegistered(programPath);
 
     // The token's user goes into the event's user field.
@@ -178,25 +194,27 @@ StepResult LogChangeEvent(const ChangeRequest& request, const ChangeResult& resu
     }
 
     const ChangeEventStrings made = MakeChangeEventStrings(request.kind, request.policy, result);
-    std::wstring strings[kChangeEventStringCount];
-    strings[0] = ProgramField(programPath);
-    strings[1] = AccountField(sid);
+    Field fields[kChangeEventStringCount] = {};
+    LPCWSTR strings[kChangeEventStringCount];
+    PutProgram(fields[0], programPath);
+    PutAccount(fields[1], sid);
     for (std::size_t i = 0; i < made.fields.size(); ++i) {
-        strings[i + 2] = Widen(made.fields[i]);
+        Append(fields[i + 2], kFieldChars, made.fields[i].c_str());
     }
-    strings[kChangeEventStringCount - 1] = ErrorField(made.dwError);
-    LPCWSTR pointers[kChangeEventStringCount];
+    PutErrorText(fields[kChangeEventStringCount - 1], made.dwError);
     for (std::size_t i = 0; i < kChangeEventStringCount; ++i) {
-        pointers[i] = strings[i].c_str();
+        strings[i] = fields[i];
     }
 
-    const EventSourceHandle source(RegisterEventSourceW(nullptr, Widen(kEventSourceName).c_str()));
+    Field sourceName = L"";
+    Append(sourceName, kFieldChars, kEventSourceName);
+    const EventSourceHandle source(RegisterEventSourceW(nullptr, sourceName));
     if (!source) {
         return {false, static_cast<std::uint32_t>(GetLastError())};
     }
     const ChangeEventKind kind = ChangeEventKindOf(result.outcome);
     if (!report(source.Get(), kind.wType, 0, kind.dwMessageId, sid, static_cast<WORD>(kChangeEventStringCount), 0,
-                pointers, nullptr)) {
+                strings, nullptr)) {
         return {false, static_cast<std::uint32_t>(GetLastError())};
     }
     return {true, 0};
