@@ -218,7 +218,7 @@ TEST_F(EventLogE2e, ReadsWriteNothing) {
     EXPECT_TRUE(TouchesEventLog(Kestravac({"disable"}).log));
 }
 
-TEST_F(EventLogE2e, TheWindowLogsItsApplyAndNothingElse) {
+TEST_F(EventLogE2e, TheWindowLogsEachApplyAndNothingElse) {
     ASSERT_TRUE(Prepare(kFreshMachine));
     TracedStart traced;
     ASSERT_TRUE(traced.Start(App().ProgramPath()));
@@ -229,10 +229,23 @@ TEST_F(EventLogE2e, TheWindowLogsItsApplyAndNothingElse) {
     App().ClickActionButton();  // offers "Disable" on a fresh machine
     MessageBoxContent box;
     ASSERT_TRUE(App().AnswerMessageBox(box));
-    EXPECT_TRUE(ShowsExactlyOne(ParseEventTrace(traced.Log()),
-                                {0x400003E8, EVENTLOG_INFORMATION_TYPE, kWindow,
-                                 {"disable", "-", "-", "absent", "absent", "absent", "manual", "1", "1", "1",
-                                  "disabled", "-", "-"}}))
+    std::vector<TracedEvent> events = ParseEventTrace(traced.Log());
+    EXPECT_TRUE(ShowsExactlyOne(events, {0x400003E8, EVENTLOG_INFORMATION_TYPE, kWindow,
+                                         {"disable", "-", "-", "absent", "absent", "absent", "manual", "1", "1", "1",
+                                          "disabled", "-", "-"}}))
+        << traced.Log();
+
+    // Now "Enable" with the window's choices, refused by the key's rights.
+    test::PolicyWriteDenial denial;
+    ASSERT_TRUE(denial.Denied());
+    App().ClickActionButton();
+    ASSERT_TRUE(App().AnswerMessageBox(box));
+    events = ParseEventTrace(traced.Log());
+    ASSERT_EQ(events.size(), 2u) << traced.Log();
+    EXPECT_TRUE(ShowsExactlyOne({events[1]}, {0xC00003EA, EVENTLOG_ERROR_TYPE, kWindow,
+                                              {"enable", "download, notify before installing (AUOptions 3)",
+                                               "not while users are logged on", "1", "1", "1", "disabled", "1", "1",
+                                               "1", "disabled", "policy", "5"}}))
         << traced.Log();
 }
 
