@@ -46,7 +46,8 @@ enum class ChangeOutcome : std::uint8_t {
     PolicyAppliedServiceNotSwitched,  // the policy holds the change, the service does not
     FailedNotPutBack,                 // a write failed and undoing it failed too
     Busy,                             // another change held the lock; nothing was touched
-    AppliedOtherSourceDiffers,        // the machine holds the change; another policy source sets other values and will put its own back
+    // the machine holds the change; another policy source sets other values and will put its own back
+    AppliedOtherSourceDiffers,
 };
 
 // The result of one step: done, or the Windows error code that stopped it.
@@ -62,6 +63,9 @@ struct ChangeResult {
     // The holder before this one ended without releasing the lock: what it
     // left is in `before`.
     bool bPreviousInterrupted = false;
+    // The change's event in the Application log: written, or the error
+    // that kept it out (the outcome does not depend on it).
+    StepResult eventLog;
     // Read under the lock, just before the first write and just after the
     // last one (not read when busy).
     StatusReport before;
@@ -72,9 +76,6 @@ struct ChangeResult {
     StepResult service;              // not run when the policy step failed
     bool bDelayedStartSet = true;    // defaults with automatic start: the delayed flag too
     std::uint32_t dwStartTypeWanted = 0;
-    // The change's event in the Application log: written, or the error
-    // that kept it out (the outcome does not depend on it).
-    StepResult eventLog;
 };
 
 // Whether the policy values read back are exactly what the change writes:
