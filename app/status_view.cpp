@@ -25,6 +25,10 @@ ApplyMessage GetApplyMessage(bool enable, ChangeOutcome outcome, bool bPreviousI
     case ChangeOutcome::Applied:
     case ChangeOutcome::Unchanged:
         break;
+    case ChangeOutcome::AppliedOtherSourceDiffers:
+        // Applied, so the status shows it; the warning says it will not last.
+        message.nIcon = kIconWarning;
+        break;
     case ChangeOutcome::Refused:
         message.nIcon = kIconError;
         message.followUp = ApplyFollowUp::LeaveUnchanged;
@@ -34,7 +38,6 @@ ApplyMessage GetApplyMessage(bool enable, ChangeOutcome outcome, bool bPreviousI
         message.followUp = ApplyFollowUp::LeaveUnchanged;
         break;
     case ChangeOutcome::PolicyAppliedServiceNotSwitched:
-    case ChangeOutcome::AppliedOtherSourceDiffers:
         // The policy and the service now disagree: show what the system
         // really reports rather than the action just attempted.
         message.nIcon = kIconWarning;
