@@ -2,11 +2,20 @@
 
 #include <sddl.h>
 
+#include "kestrava_events.h"
 #include "kestrava_version.h"
 #include "update/change_event.h"
 #include "update/registry_key.h"
 
 namespace kestrava {
+
+// The IDs the portable code reports are those of the message table.
+static_assert(MSG_KESTRAVA_MESSAGE_FILE == kMessageFileSignatureId);
+static_assert(MSG_CHANGE_APPLIED == kChangeEventMessageIds[0] && MSG_CHANGE_UNCHANGED == kChangeEventMessageIds[1] &&
+              MSG_CHANGE_REFUSED == kChangeEventMessageIds[2] &&
+              MSG_CHANGE_SERVICE_NOT_SWITCHED == kChangeEventMessageIds[3] &&
+              MSG_CHANGE_NOT_PUT_BACK == kChangeEventMessageIds[4] && MSG_CHANGE_BUSY == kChangeEventMessageIds[5] &&
+              MSG_CHANGE_OTHER_SOURCE_DIFFERS == kChangeEventMessageIds[6]);
 
 namespace {
 
