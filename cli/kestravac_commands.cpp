@@ -192,10 +192,20 @@ int RunChange(const Command& command, TextOut& out, TextOut& err, RegistryWriter
         request.kind = ChangeKind::Defaults;
         break;
     }
-    return ReportChange(ApplyChange(request, writer), command.nWaitSeconds, out, err);
+    const ChangeResult result = ApplyChange(request, writer);
+    const int exitCode = ReportChange(result, command.nWaitSeconds, out, err);
+    ReportNotLogged(result.eventLog, err);
+    return exitCode;
 }
 
 }  // namespace
+
+void ReportNotLogged(const StepResult& eventLog, TextOut& err) {
+    if (!eventLog.bDone) {
+        err << "kestravac: warning: this change was not logged in the Windows Event Log ("
+            << ErrorText(eventLog.dwError) << ").\n";
+    }
+}
 
 int RunCommand(const Command& command, TextOut& out, TextOut& err, RegistryWriter& writer) {
     switch (command.kind) {

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "cli/command_line.h"
+#include "update/apply_sequence.h"
 #include "update/registry_writer.h"
 
 namespace kestrava::cli {
@@ -20,6 +21,10 @@ struct TextOut {
         return *this;
     }
 };
+
+// The warning that a change's event did not reach the event log, and why;
+// nothing when it did. The exit code stays the change's own.
+void ReportNotLogged(const StepResult& eventLog, TextOut& err);
 
 // Runs a parsed command. Results go to out, messages to err; returns the
 // exit code.

@@ -1,6 +1,7 @@
 #include "update/apply_change.h"
 
 #include "common/trace.h"
+#include "update/change_event_log.h"
 #include "update/change_lock.h"
 #include "update/machine_facts_reader.h"
 #include "update/policy_sources_reader.h"
@@ -60,14 +61,7 @@ void RunServiceStep(const ChangeRequest& request, const ServiceStartConfig& defa
     result.bDelayedStartSet = change.bDelayedSet;
 }
 
-}  // namespace
-
-ChangeResult ApplyChange(const ChangeRequest& request) {
-    SystemRegistryWriter writer;
-    return ApplyChange(request, writer);
-}
-
-ChangeResult ApplyChange(const ChangeRequest& request, RegistryWriter& writer) {
+ChangeResult MakeChange(const ChangeRequest& request, RegistryWriter& writer) {
     ChangeResult result;
     result.kind = request.kind;
     ServiceStartConfig defaults{};
@@ -109,6 +103,21 @@ ChangeResult ApplyChange(const ChangeRequest& request, RegistryWriter& writer) {
                                          !SameMachineState(result.before, result.after));
     // Read-only and after the lock: the other owners of these settings.
     NoteOtherPolicySources(result);
+    return result;
+}
+
+}  // namespace
+
+ChangeResult ApplyChange(const ChangeRequest& request) {
+    SystemRegistryWriter writer;
+    return ApplyChange(request, writer);
+}
+
+ChangeResult ApplyChange(const ChangeRequest& request, RegistryWriter& writer) {
+    ChangeResult result = MakeChange(request, writer);
+    // Once the lock is released: logging holds nobody up, and whatever it
+    // meets leaves the outcome as it is.
+    result.eventLog = LogChangeEvent(request, result);
     return result;
 }
 

@@ -65,6 +65,9 @@ struct ChangeResult {
     // The holder before this one ended without releasing the lock: what it
     // left is in `before`.
     bool bPreviousInterrupted = false;
+    // The change's event in the Application log: written, or the error
+    // that kept it out (the outcome does not depend on it).
+    StepResult eventLog;
     // Read under the lock, just before the first write and just after the
     // last one (not read when busy).
     StatusReport before;

@@ -327,5 +327,15 @@ TEST_F(KestravacTest, BadUsageTouchesNothingAndHelpGoesToStdout) {
     }
 }
 
+TEST(KestravacEventLog, SaysWhenAChangeWasNotLoggedAndWhy) {
+    cli::TextOut err;
+    cli::ReportNotLogged(StepResult{true, 0}, err);
+    EXPECT_EQ(err.text, "");
+    cli::ReportNotLogged(StepResult{false, ERROR_LOG_FILE_FULL}, err);
+    EXPECT_EQ(err.text.rfind("kestravac: warning: this change was not logged in the Windows Event Log (error 1502", 0),
+              0u)
+        << err.text;
+}
+
 }  // namespace
 }  // namespace kestrava::test

@@ -23,6 +23,26 @@ HWND FindMainDialog(DWORD processId, const char* caption) {
     return nullptr;
 }
 
+BOOL CALLBACK CollectTopLevel(HWND window, LPARAM lParam) {
+    reinterpret_cast<std::vector<HWND>*>(lParam)->push_back(window);
+    return TRUE;
+}
+
+// A visible main dialog of any process but this one.
+HWND FindAnyMainDialog(const char* caption) {
+    std::vector<HWND> windows;
+    ::EnumWindows(&CollectTopLevel, reinterpret_cast<LPARAM>(&windows));
+    for (HWND window : windows) {
+        DWORD processId = 0;
+        ::GetWindowThreadProcessId(window, &processId);
+        if (processId != ::GetCurrentProcessId() && ::IsWindowVisible(window) &&
+            ClassNameOf(window) == kDialogClass && WindowText(window) == caption) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
 bool IsSameOrChild(HWND window, HWND control) {
     return window != nullptr && (window == control || ::IsChild(control, window));
 }
@@ -247,6 +267,23 @@ DWORD KestravaApp::ExitCode() const {
         return STILL_ACTIVE;
     }
     return exitCode;
+}
+
+::testing::AssertionResult KestravaApp::Adopt() {
+    HWND dialog = nullptr;
+    if (!WaitUntil([&] { return (dialog = FindAnyMainDialog(m_program.caption)) != nullptr; })) {
+        return ::testing::AssertionFailure() << "no visible \"" << m_program.caption << "\" dialog appeared";
+    }
+    DWORD processId = 0;
+    ::GetWindowThreadProcessId(dialog, &processId);
+    m_process.Reset(::OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_INFORMATION | SYNCHRONIZE, FALSE, processId));
+    if (!m_process) {
+        return ::testing::AssertionFailure() << "could not open process " << processId << ": error "
+                                             << ::GetLastError();
+    }
+    m_processId = processId;
+    m_dialog = dialog;
+    return Settle();
 }
 
 void KestravaApp::Kill() {

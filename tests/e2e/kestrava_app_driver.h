@@ -63,6 +63,9 @@ public:
 
     // Starts the program and waits until its main dialog is shown.
     ::testing::AssertionResult Start();
+    // Takes over a copy of the program that something else started: waits
+    // until a main dialog of it is shown by a process other than this one.
+    ::testing::AssertionResult Adopt();
 
     HWND Dialog() const { return m_dialog; }
     HANDLE Process() const { return m_process.Get(); }

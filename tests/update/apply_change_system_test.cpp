@@ -13,6 +13,7 @@
 #include "tests/support/refusing_writer.h"
 #include "tests/support/system_state.h"
 #include "update/auto_update_status.h"
+#include "update/change_event_log.h"
 #include "update/change_lock.h"
 #include "update/service_defaults.h"
 #include "update/update_service.h"
@@ -301,6 +302,29 @@ TEST_F(ApplyChangeTest, AnObjectMadeUnderTheLocksNameByAnyoneElseIsNotTheLock) {
         EXPECT_EQ(test::GetServiceStartType(), SERVICE_DEMAND_START);
     }
     CloseHandle(squatter);
+}
+
+// Wine's event log takes every event; a full or broken log on Windows
+// refuses one, and the change must hear why.
+BOOL WINAPI RefuseTheEvent(HANDLE, WORD, WORD, DWORD, PSID, WORD, DWORD, LPCWSTR*, LPVOID) {
+    SetLastError(ERROR_LOG_FILE_FULL);
+    return FALSE;
+}
+
+TEST(ChangeEventLogTest, AnEventTheLogRefusesComesBackWithItsError) {
+    ChangeResult result;
+    result.outcome = ChangeOutcome::Busy;
+    const StepResult refused = LogChangeEvent(Request(ChangeKind::Disable), result, &RefuseTheEvent);
+    EXPECT_FALSE(refused.bDone);
+    EXPECT_EQ(refused.dwError, static_cast<std::uint32_t>(ERROR_LOG_FILE_FULL));
+    EXPECT_TRUE(LogChangeEvent(Request(ChangeKind::Disable), result).bDone);
+}
+
+// This test program carries no event messages: it is no message file to
+// register, and a file without them is not taken for one of ours.
+TEST(ChangeEventLogTest, AProgramWithoutTheMessagesIsNotOurs) {
+    EXPECT_FALSE(IsKestravaMessageFile(nullptr));
+    EXPECT_FALSE(IsKestravaMessageFile(GetModuleHandleW(L"kernel32.dll")));
 }
 
 }  // namespace

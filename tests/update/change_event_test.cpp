@@ -1,0 +1,126 @@
+#include "update/change_event.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace kestrava {
+namespace {
+
+// The event IDs are a contract with whoever filters on them: Event Viewer
+// shows the low 16 bits, and the top two bits are the severity the type
+// must agree with.
+TEST(ChangeEventTest, EachOutcomeHasItsOwnIdAndAMatchingType) {
+    const struct {
+        ChangeOutcome outcome;
+        unsigned shownId;
+        std::uint16_t wType;
+    } cases[] = {
+        {ChangeOutcome::Applied, 1000, kEventTypeInformation},
+        {ChangeOutcome::Unchanged, 1001, kEventTypeInformation},
+        {ChangeOutcome::Refused, 1002, kEventTypeError},
+        {ChangeOutcome::PolicyAppliedServiceNotSwitched, 1003, kEventTypeWarning},
+        {ChangeOutcome::FailedNotPutBack, 1004, kEventTypeError},
+        {ChangeOutcome::Busy, 1005, kEventTypeWarning},
+        {ChangeOutcome::AppliedOtherSourceDiffers, 1006, kEventTypeWarning},
+    };
+    std::set<std::uint32_t> seen;
+    for (const auto& c : cases) {
+        const ChangeEventKind kind = ChangeEventKindOf(c.outcome);
+        SCOPED_TRACE(c.shownId);
+        EXPECT_EQ(kind.dwMessageId & 0xFFFF, c.shownId);
+        EXPECT_EQ(kind.wType, c.wType);
+        const std::uint32_t severity = kind.dwMessageId >> 30;
+        EXPECT_EQ(severity == 1 ? kEventTypeInformation : severity == 2 ? kEventTypeWarning : kEventTypeError,
+                  kind.wType);
+        EXPECT_TRUE(seen.insert(kind.dwMessageId).second);
+    }
+    EXPECT_EQ(seen, std::set<std::uint32_t>(kChangeEventMessageIds.begin(), kChangeEventMessageIds.end()));
+}
+
+StoredValue Stored(std::uint32_t dwType, std::vector<std::uint8_t> data) {
+    return {true, dwType, std::move(data)};
+}
+
+StatusReport ReadMachine(std::array<StoredValue, 3> values, ServiceFacts service) {
+    StatusReport report;
+    report.policy.bKeyExists = true;
+    report.policy.values = std::move(values);
+    report.service = service;
+    return report;
+}
+
+// What the real machine under Wine cannot be made to show.
+TEST(ChangeEventTest, StringsOfValuesAndFailuresTheMachineRarelyShows) {
+    const StoredValue one = Stored(kRegDword, {1, 0, 0, 0});
+    const ServiceFacts disabled{ServicePresence::Present, 0, kServiceDisabledStart, std::nullopt, kServiceStopped};
+
+    ChangeResult text;  // a policy value of the wrong type; the service unreadable afterwards
+    text.outcome = ChangeOutcome::PolicyAppliedServiceNotSwitched;
+    text.policy = {true, 0};
+    text.service = {false, 1053};
+    text.before = ReadMachine({Stored(kRegSz, {'1', 0}), StoredValue{}, Stored(kRegDword, {1, 0})}, disabled);
+    text.after = ReadMachine({one, one, one}, {ServicePresence::Unreadable, 5, std::nullopt, std::nullopt, {}});
+
+    ChangeResult overwritten;  // written, then changed by someone else before the after-read
+    overwritten.outcome = ChangeOutcome::FailedNotPutBack;
+    overwritten.policy = {true, 0};
+    overwritten.before = ReadMachine({one, one, one}, disabled);
+    overwritten.after = overwritten.before;
+
+    ChangeResult noLock;  // the lock could not be had: nothing was read
+    noLock.outcome = ChangeOutcome::Refused;
+    noLock.policy = {false, 1314};
+
+    const struct {
+        const char* name;
+        const ChangeResult& result;
+        std::array<const char*, 13> fields;
+        std::uint32_t dwError;
+    } cases[] = {
+        {"value types", text,
+         {"disable", "-", "-", "REG_SZ (not a number)", "absent", "REG_DWORD (not a number)", "disabled", "1", "1",
+          "1", "unreadable (error 5)", "service", "1053"},
+         1053},
+        {"overwritten", overwritten,
+         {"disable", "-", "-", "1", "1", "1", "disabled", "1", "1", "1", "disabled", "policy", "-"}, 0},
+        {"no lock", noLock,
+         {"disable", "-", "-", "not read", "not read", "not read", "not read", "not read", "not read", "not read",
+          "not read", "policy", "1314"},
+         1314},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ChangeEventStrings strings =
+            MakeChangeEventStrings(ChangeKind::Disable, MakeAutoUpdatePolicy(false, 1, true), c.result);
+        for (std::size_t i = 0; i < c.fields.size(); ++i) {
+            EXPECT_EQ(strings.fields[i], c.fields[i]) << "%" << (i + 3);
+        }
+        EXPECT_EQ(strings.dwError, c.dwError);
+    }
+}
+
+TEST(ChangeEventTest, WhatWasAskedOfAnEnable) {
+    const struct {
+        int optionIndex;
+        bool doNotRestart;
+        const char* behaviour;
+        const char* restart;
+    } cases[] = {
+        {0, true, "notify before downloading (AUOptions 2)", "not while users are logged on"},
+        {1, false, "download, notify before installing (AUOptions 3)", "allowed"},
+        {2, true, "download and install (AUOptions 4)", "not while users are logged on"},
+    };
+    for (const auto& c : cases) {
+        ChangeResult result;
+        result.outcome = ChangeOutcome::Busy;
+        const ChangeEventStrings strings = MakeChangeEventStrings(
+            ChangeKind::Enable, MakeAutoUpdatePolicy(true, c.optionIndex, c.doNotRestart), result);
+        EXPECT_EQ(strings.fields[0], "enable");
+        EXPECT_EQ(strings.fields[1], c.behaviour);
+        EXPECT_EQ(strings.fields[2], c.restart);
+    }
+}
+
+}  // namespace
+}  // namespace kestrava
