@@ -233,7 +233,7 @@ void CMorvaneDlg::OnActionButton() {
 
 void CMorvaneDlg::LaunchInternetExplorer() {
     KTRACE("LaunchInternetExplorer : Launching IE with %s", kestrava::kHelpPageUrl);
-    kestrava::ShellOpen(kestrava::kHelpPageUrl, SW_SHOWMINIMIZED);
+    kestrava::OpenAddressAsUser(m_hWnd, kestrava::kHelpPageUrl, SW_SHOWMINIMIZED);
 }
 
 // --- Version check ----------------------------------------------------------

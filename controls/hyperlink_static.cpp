@@ -167,7 +167,8 @@ void CHyperLinkStatic::OpenUrl(const std::string& url) {
         // folder) for an empty name.
         KTRACE("%s - No address to open", kName);
     } else {
-        kestrava::ShellOpen(url.c_str(), SW_SHOWMINIMIZED);
+        // As the signed-in user, not with this (elevated) process's token.
+        kestrava::OpenAddressAsUser(::GetAncestor(m_hWnd, GA_ROOT), url.c_str(), SW_SHOWMINIMIZED);
     }
     ::SetCapture(m_hWnd);
 }
