@@ -128,6 +128,11 @@ LRESULT CMorvaneDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_LINK_CLICKED) {
         return OnLinkClicked(wParam, lParam);
     }
+    if (message == WM_HELP) {
+        // F1 (the system turns it into WM_HELP) opens what the Help link opens.
+        m_HelpLink.Activate();
+        return TRUE;
+    }
     return kestrava::ShadedDialog::WindowProc(message, wParam, lParam);
 }
 

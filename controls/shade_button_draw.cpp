@@ -5,6 +5,7 @@
 
 #include "controls/shade_button.h"
 #include "framework/dpi.h"
+#include "framework/focus_cue.h"
 
 namespace {
 
@@ -175,7 +176,10 @@ void CShadeButton::DrawItem(const DRAWITEMSTRUCT& item) {
             }
         }
 
-        if ((state & ODS_FOCUS) && margin > 0) {
+        // No focus rectangle until the keyboard is used in the window.
+        const bool focusCue =
+            (state & ODS_FOCUS) && (state & ODS_NOFOCUSRECT) == 0 && !kestrava::FocusCuesHidden(m_hWnd);
+        if (focusCue && margin > 0) {
             RECT focus = rect;
             ::InflateRect(&focus, -margin, -margin);
             m_FocusLineH.Draw(dc, focus.left + 1, focus.top);
