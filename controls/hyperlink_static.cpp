@@ -5,6 +5,7 @@
 #include "common/trace.h"
 #include "framework/accessible.h"
 #include "framework/focus_cue.h"
+#include "framework/high_contrast.h"
 #include "framework/shell_open.h"
 
 namespace {
@@ -186,8 +187,21 @@ void CHyperLinkStatic::OnMouseMove(UINT /*flags*/, POINT point) {
     }
 }
 
+COLORREF CHyperLinkStatic::TextColour() const {
+    if (kestrava::IsHighContrast()) {
+        return ::GetSysColor(COLOR_HOTLIGHT);
+    }
+    return m_bHover ? m_HoverColor : m_LinkColor;
+}
+
 HBRUSH CHyperLinkStatic::CtlColor(HDC dc, UINT /*ctlColor*/) {
-    ::SetTextColor(dc, m_bHover ? m_HoverColor : m_LinkColor);
+    ::SetTextColor(dc, TextColour());
+    if (kestrava::IsHighContrast()) {
+        // On the plain face colour, not on whatever lies behind (the banner).
+        ::SetBkMode(dc, OPAQUE);
+        ::SetBkColor(dc, ::GetSysColor(COLOR_BTNFACE));
+        return ::GetSysColorBrush(COLOR_BTNFACE);
+    }
     ::SetBkMode(dc, TRANSPARENT);
     // The parent's shaded background shows through.
     return static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH));
@@ -235,7 +249,7 @@ void CHyperLinkStatic::DrawFocusCueIfShown() const {
     }
     const kestrava::WindowDC dc(m_hWnd);
     if (dc.Get() != nullptr) {
-        kestrava::DrawFocusCue(dc.Get(), GetClientRect(), m_bHover ? m_HoverColor : m_LinkColor);
+        kestrava::DrawFocusCue(dc.Get(), GetClientRect(), TextColour());
     }
 }
 

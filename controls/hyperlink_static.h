@@ -79,6 +79,9 @@ private:
     // A link is a tab stop while it has text to show.
     void UpdateTabStop() const;
     void DrawFocusCueIfShown() const;
+    // The link's colour now: by the hover rule, or the system's hot-light
+    // colour in high contrast.
+    COLORREF TextColour() const;
     LRESULT OnGetDlgCode(const MSG* message);
     // What screen readers are told: a link, its text as name, "Jump".
     void Describe(kestrava::AccessibleInfo& info) const;
