@@ -1,7 +1,6 @@
 #include "cli/status_format.h"
 
 #include <cstdint>
-#include <cstdio>
 
 #include "update/auto_update_policy.h"
 #include "update/update_service_name.h"
@@ -11,6 +10,14 @@ namespace kestrava::cli {
 namespace {
 
 constexpr std::size_t kShownBytesLimit = 64;
+
+// Lower-case hexadecimal digits, by hand: the printf family would bring
+// MinGW's whole formatter (about 25 KB) into kestravac.exe for two formats.
+void AppendHex(std::string& text, unsigned value, int digits) {
+    while (digits-- > 0) {
+        text += "0123456789abcdef"[(value >> (4 * digits)) & 0xF];
+    }
+}
 
 std::uint64_t LittleEndian(const std::vector<std::uint8_t>& data) {
     std::uint64_t number = 0;
@@ -87,9 +94,8 @@ std::string Quoted(const std::u16string& text) {
         } else if (unit >= 0x20 && unit < 0x7F) {
             quoted += static_cast<char>(unit);
         } else {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(unit));
-            quoted += escaped;
+            quoted += "\\u";
+            AppendHex(quoted, unit, 4);
         }
     }
     return quoted + "\"";
@@ -102,12 +108,10 @@ std::string Quoted(const char* ascii) {
 std::string HexBytes(const std::vector<std::uint8_t>& data, std::size_t limit) {
     std::string hex;
     for (std::size_t i = 0; i < data.size() && i < limit; ++i) {
-        char byte[4];
-        std::snprintf(byte, sizeof byte, "%02x", static_cast<unsigned>(data[i]));
         if (!hex.empty()) {
             hex += ' ';
         }
-        hex += byte;
+        AppendHex(hex, data[i], 2);
     }
     if (data.size() > limit) {
         hex += " ...";

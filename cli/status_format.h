@@ -23,7 +23,7 @@ std::string PolicyKeyName();
 // The verdict line, then each piece, then one line per note.
 std::string FormatStatusText(const StatusReport& report, const std::vector<StatusNote>& notes);
 
-// One JSON object with the same facts (keys documented in the README).
+// One JSON object with the same facts (keys documented in docs/admin-guide.md).
 std::string FormatStatusJson(const StatusReport& report, const std::vector<StatusNote>& notes);
 
 // Each policy value and the service start type before and after a change.

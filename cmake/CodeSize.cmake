@@ -11,8 +11,9 @@
 #
 # Data sections stay whole: MinGW's linker script has no place for
 # .bss.<name> sections and would store a large zero-filled buffer in the
-# file. After the link, the size of each section is printed
-# (kestrava_print_sections).
+# file. After the link, the size of each section is printed, and the
+# release checks (cmake/ReleaseChecks.cmake) hold each i686 program to its
+# size budget and keep the exception runtime out.
 if(NOT WIN32)
     return()
 endif()
@@ -32,21 +33,14 @@ add_library(kestrava_no_exception_runtime STATIC ${CMAKE_CURRENT_LIST_DIR}/lean/
 # threads need the standard library's own error reports.
 link_libraries($<$<AND:${KESTRAVA_LEAN},$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>,$<NOT:$<BOOL:$<TARGET_PROPERTY:KESTRAVA_STANDARD_RUNTIME>>>>:kestrava_no_exception_runtime>)
 
-# kestrava_print_sections(<program>...): a target built with every Windows
-# build that prints, after the programs are linked, the size of each of
-# their sections and their size without resources.
-function(kestrava_print_sections)
-    set(commands "")
-    set(programs "")
-    foreach(program IN LISTS ARGN)
-        if(TARGET ${program})
-            list(APPEND commands COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DLEAN=$<BOOL:${KESTRAVA_LEAN}>
-                 -DPROGRAM=$<TARGET_FILE:${program}> -P ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/PrintSections.cmake)
-            list(APPEND programs ${program})
+# kestrava_optimise_for_size(<target>...): in a Windows Release build, the
+# targets' code is optimised for size rather than speed. For code that runs
+# once per start, command or click, whose time goes to the system calls it
+# makes, not to its own instructions; the painting code stays at -O3.
+function(kestrava_optimise_for_size)
+    foreach(target IN LISTS ARGN)
+        if(TARGET ${target})
+            target_compile_options(${target} PRIVATE $<${KESTRAVA_LEAN}:-Os>)
         endif()
     endforeach()
-    if(programs)
-        add_custom_target(kestrava_section_sizes ALL ${commands} VERBATIM)
-        add_dependencies(kestrava_section_sizes ${programs})
-    endif()
 endfunction()

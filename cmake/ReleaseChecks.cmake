@@ -6,13 +6,23 @@
 #   ReleaseVectorCode.<program>  (i686) no SSE or wider instruction outside
 #                                the grain engines, which are chosen at run
 #                                time; kestravac has none at all;
+#   ReleaseRuntime.<program>     (i686 Release) the linker took nothing of
+#                                the C++ exception runtime or the unwinder;
+#   ReleaseSize.<program>        (i686) the program without its resources is
+#                                within its budget (below);
 #   ReleaseSigning.Verifies      (i686) the programs signed with a throwaway
 #                                certificate verify against it, and the
 #                                archive's SHA256SUMS.txt matches its files.
 # Each program's link writes a map (<program>.map beside it) that tells the
-# vector-code check which object file each piece of code came from.
+# checks which object file each piece of code came from, and which library
+# members the linker took and why.
 find_program(KESTRAVA_PYTHON3 python3)
 set(KESTRAVA_RELEASE_CHECK ${PROJECT_SOURCE_DIR}/tests/release/check_release_program.py)
+
+# The size budget of each shipped i686 program without its resources, in
+# KiB: written here and nowhere else.
+set(KESTRAVA_SIZE_BUDGET_KIB_Kestrava 150)
+set(KESTRAVA_SIZE_BUDGET_KIB_kestravac 100)
 
 function(kestrava_release_checks)
     if(NOT KESTRAVA_PYTHON3)
@@ -43,6 +53,24 @@ function(kestrava_release_checks)
                 COMMAND ${KESTRAVA_PYTHON3} ${KESTRAVA_RELEASE_CHECK} vector-code $<TARGET_FILE:${program}>
                         --objdump ${CMAKE_OBJDUMP} --map ${map} --allow ${engines})
             set_tests_properties(ReleaseVectorCode.${program} PROPERTIES LABELS release)
+
+            if(CMAKE_BUILD_TYPE STREQUAL "Release")
+                add_test(NAME ReleaseRuntime.${program}
+                    COMMAND ${KESTRAVA_PYTHON3} ${KESTRAVA_RELEASE_CHECK} exception-runtime $<TARGET_FILE:${program}>
+                            --map ${map})
+                set_tests_properties(ReleaseRuntime.${program} PROPERTIES LABELS release)
+            endif()
+
+            if(NOT DEFINED KESTRAVA_SIZE_BUDGET_KIB_${program})
+                message(FATAL_ERROR "${program} has no size budget: set KESTRAVA_SIZE_BUDGET_KIB_${program} "
+                                    "in ${CMAKE_CURRENT_FUNCTION_LIST_FILE}")
+            endif()
+            file(RELATIVE_PATH budgetFile ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_FUNCTION_LIST_FILE})
+            add_test(NAME ReleaseSize.${program}
+                COMMAND ${KESTRAVA_PYTHON3} ${KESTRAVA_RELEASE_CHECK} size $<TARGET_FILE:${program}>
+                        --map ${map} --budget-kib ${KESTRAVA_SIZE_BUDGET_KIB_${program}}
+                        --budget-file ${budgetFile})
+            set_tests_properties(ReleaseSize.${program} PROPERTIES LABELS release)
         endif()
     endforeach()
 
@@ -52,5 +80,27 @@ function(kestrava_release_checks)
                     ${CMAKE_BINARY_DIR}/signing-test)
         # Exit code 77: osslsigncode or openssl missing (./dev installs them).
         set_tests_properties(ReleaseSigning.Verifies PROPERTIES LABELS release SKIP_RETURN_CODE 77)
+    endif()
+endfunction()
+
+# kestrava_print_sections(<program>...): a target built with every Windows
+# build that prints, after the programs are linked, the size of each of
+# their sections and their size without resources.
+function(kestrava_print_sections)
+    if(NOT KESTRAVA_PYTHON3)
+        return()
+    endif()
+    set(commands "")
+    set(programs "")
+    foreach(program IN LISTS ARGN)
+        if(TARGET ${program})
+            list(APPEND commands COMMAND ${KESTRAVA_PYTHON3} ${KESTRAVA_RELEASE_CHECK} sections
+                 $<TARGET_FILE:${program}>)
+            list(APPEND programs ${program})
+        endif()
+    endforeach()
+    if(programs)
+        add_custom_target(kestrava_section_sizes ALL ${commands} VERBATIM)
+        add_dependencies(kestrava_section_sizes ${programs})
     endif()
 endfunction()

@@ -6,22 +6,27 @@ namespace kestrava {
 
 namespace {
 
-int ReadScreenDpi() {
-    const HDC screen = ::GetDC(nullptr);
-    if (screen == nullptr) {
-        return kDesignDpi;
+// Read once under InitOnce rather than by a guarded local static, whose
+// guard would link the exception runtime into the lean release.
+INIT_ONCE g_dpiOnce = INIT_ONCE_STATIC_INIT;
+int g_dpi = kDesignDpi;
+
+BOOL CALLBACK ReadScreenDpi(PINIT_ONCE, PVOID, PVOID*) {
+    if (const HDC screen = ::GetDC(nullptr)) {
+        const int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
+        ::ReleaseDC(nullptr, screen);
+        if (dpi > 0) {
+            g_dpi = dpi;
+        }
     }
-    const int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
-    ::ReleaseDC(nullptr, screen);
-    return dpi > 0 ? dpi : kDesignDpi;
+    return TRUE;
 }
 
 }  // namespace
 
 int SystemDpi() {
-    // A function-local static: initialised once, thread-safe.
-    static const int dpi = ReadScreenDpi();
-    return dpi;
+    ::InitOnceExecuteOnce(&g_dpiOnce, ReadScreenDpi, nullptr, nullptr);
+    return g_dpi;
 }
 
 }  // namespace kestrava

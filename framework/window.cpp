@@ -57,9 +57,21 @@ private:
     std::vector<Binding> m_bindings;
 };
 
+// Made at the first binding under InitOnce rather than as a guarded local
+// static, whose guard would link the exception runtime into the lean
+// release; never destroyed, so that a window that goes while the process
+// exits still finds its procedure.
+INIT_ONCE g_bindingsOnce = INIT_ONCE_STATIC_INIT;
+BindingTable* g_bindings = nullptr;
+
+BOOL CALLBACK MakeBindingTable(PINIT_ONCE, PVOID, PVOID*) {
+    g_bindings = new BindingTable;
+    return TRUE;
+}
+
 BindingTable& Bindings() {
-    static BindingTable table;
-    return table;
+    ::InitOnceExecuteOnce(&g_bindingsOnce, MakeBindingTable, nullptr, nullptr);
+    return *g_bindings;
 }
 
 WNDPROC CurrentProc(HWND hwnd, bool unicode) {

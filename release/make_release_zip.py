@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Writes the release archive: the programs, the README as text (CRLF line
-ends, so that Notepad shows it) and SHA256SUMS.txt, a SHA-256 list of those
+"""Writes the release archive: the programs, the README and the
+administrator's guide as text (CRLF line ends, so that Notepad shows them)
+and SHA256SUMS.txt, a SHA-256 list of those
 files in the format sha256sum -c reads. Entries come in the order given and
 carry a fixed date (the last commit's) and fixed attributes, so the same
 programs give the same archive, byte for byte. Afterwards the archive
@@ -32,6 +33,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--programs", required=True, help="file listing the program paths, one a line")
     parser.add_argument("--readme", required=True)
+    parser.add_argument("--admin-guide", required=True)
     parser.add_argument("--output", required=True)
     parser.add_argument("--date", type=int, required=True, help="entry date, seconds since 1970")
     args = parser.parse_args()
@@ -45,9 +47,10 @@ def main():
     for path in programs:
         with open(path, "rb") as program:
             files.append((os.path.basename(path), program.read()))
-    with open(args.readme, encoding="utf-8") as readme:
-        text = readme.read()
-    files.append(("README.txt", text.replace("\r\n", "\n").replace("\n", "\r\n").encode("utf-8")))
+    for source, name in ((args.readme, "README.txt"), (args.admin_guide, "ADMIN-GUIDE.txt")):
+        with open(source, encoding="utf-8") as document:
+            text = document.read()
+        files.append((name, text.replace("\r\n", "\n").replace("\n", "\r\n").encode("utf-8")))
 
     sums = "".join(f"{hashlib.sha256(data).hexdigest()} *{name}\n" for name, data in files)
     files.append(("SHA256SUMS.txt", sums.encode("ascii")))

@@ -6,20 +6,42 @@
 
 #include "shade/grain_engines.h"
 
+#if defined(KESTRAVA_GRAIN_X86)
+#include <cpuid.h>
+#endif
+
 namespace {
+
+#if defined(KESTRAVA_GRAIN_X86)
+// The processor's answer alone is not enough for AVX: the system must also
+// save the wider registers on a thread switch, which XCR0 says. Read here
+// rather than with __builtin_cpu_supports, whose model of every processor
+// is about 5 KB of the program.
+constexpr unsigned kXcr0SseAvx = 0x06;          // XMM and upper YMM state
+constexpr unsigned kXcr0Avx512 = 0x06 | 0xE0;   // and the opmask and ZMM state
+
+unsigned ReadXcr0() {
+    unsigned low = 0, high = 0;
+    __asm__ volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+    return low;
+}
+#endif
 
 GrainEngine DetectBestEngine() {
 #if defined(KESTRAVA_GRAIN_X86)
-    // These also check that the system saves the wider registers.
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx512bw")) return GrainEngine::Avx512;
-    if (__builtin_cpu_supports("avx2")) return GrainEngine::Avx2;
-#if defined(__x86_64__)
-    return GrainEngine::Sse2;  // part of x86-64 itself
-#else
-    // The 32-bit program runs on i686 processors without it too.
-    if (__builtin_cpu_supports("sse2")) return GrainEngine::Sse2;
-#endif
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx)) return GrainEngine::Portable;
+    // The 32-bit program runs on i686 processors without SSE2 too.
+    const bool sse2 = (edx & bit_SSE2) != 0;
+    const bool avx = (ecx & bit_OSXSAVE) != 0 && (ecx & bit_AVX) != 0;
+    const unsigned xcr0 = avx ? ReadXcr0() : 0;
+    unsigned leaf7ebx = 0;  // stays 0 where leaf 7 is beyond the processor
+    if (avx) __get_cpuid_count(7, 0, &eax, &leaf7ebx, &ecx, &edx);
+    if ((xcr0 & kXcr0Avx512) == kXcr0Avx512 && (leaf7ebx & bit_AVX512F) != 0 && (leaf7ebx & bit_AVX512BW) != 0) {
+        return GrainEngine::Avx512;
+    }
+    if ((xcr0 & kXcr0SseAvx) == kXcr0SseAvx && (leaf7ebx & bit_AVX2) != 0) return GrainEngine::Avx2;
+    if (sse2) return GrainEngine::Sse2;
 #endif
     return GrainEngine::Portable;
 }

@@ -16,6 +16,18 @@
       With objects allowed, some vector code must be found in them (so that
       a scan which recognises nothing cannot pass).
 
+  exception-runtime PROGRAM --map MAP
+      The linker took no member of the C++ exception runtime or the unwinder
+      from the toolchain's libraries; a failure names what asked for it.
+
+  size PROGRAM --map MAP --budget-kib N --budget-file FILE
+      The file without its resources (the .rsrc section's bytes) is at most
+      N KiB; a failure lists the sections and the largest parts by object
+      file and library, from the map. FILE is where the budget is written.
+
+  sections PROGRAM
+      Prints each section's size and the size without resources.
+
 Python standard library only.
 """
 import argparse
@@ -263,6 +275,196 @@ def check_vector_code(args):
     print(f"{program_name}: {decoded} instructions, {inside} vector instructions, all in {sorted(allowed) or 'nothing'}")
 
 
+# ---- Size and runtime, from the file and the linker's map -------------------
+
+def read_sections(path):
+    """[(name, virtual size, size in the file)] of a PE file's sections, and
+    the file's length."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:2] != b"MZ":
+        fail(f"{path} is not a PE file")
+    pe = struct.unpack_from("<I", data, 0x3C)[0]
+    if data[pe:pe + 4] != b"PE\0\0":
+        fail(f"{path} has no PE header")
+    sections_count, = struct.unpack_from("<H", data, pe + 6)
+    optional_size, = struct.unpack_from("<H", data, pe + 20)
+    table = pe + 24 + optional_size
+    sections = []
+    for i in range(sections_count):
+        name, vsize, _, raw_size = struct.unpack_from("<8sIII", data, table + 40 * i)
+        sections.append((name.rstrip(b"\0").decode("ascii", "replace"), vsize, raw_size))
+    return sections, len(data)
+
+
+def size_without_resources(sections, file_size):
+    """The bytes of the file that are not its resources."""
+    return file_size - sum(raw for name, _, raw in sections if name == ".rsrc")
+
+
+def section_listing(sections):
+    """The sections that take room in the file, resources aside."""
+    return ", ".join(f"{name} {vsize:,}" for name, vsize, raw in sections if raw and name != ".rsrc")
+
+
+def read_map_members(map_path):
+    """The archive members the linker took, in its order: [(member, the file
+    that asked for it, the symbol asked for)]."""
+    members = []
+    member = None
+    with open(map_path, encoding="utf-8", errors="replace") as f:
+        lines = iter(f)
+        for line in lines:
+            if line.startswith("Archive member included"):
+                break
+        for line in lines:
+            line = line.rstrip("\n")
+            if line and not line[0].isspace():
+                if line.startswith(("Allocating common", "Discarded input", "Memory Configuration")):
+                    break
+                # The member alone, or (when short) the member and the reason.
+                parts = re.split(r"\s{2,}", line.strip(), maxsplit=1)
+                member = parts[0]
+                if len(parts) == 2:
+                    members.append((member,) + reason(parts[1]))
+                    member = None
+            elif line.strip() and member:
+                members.append((member,) + reason(line.strip()))
+                member = None
+    return members
+
+
+def reason(text):
+    match = re.match(r"^(.*?) \((.*)\)$", text)
+    return (match.group(1), match.group(2)) if match else (text, "")
+
+
+# Members of libstdc++ and libgcc that make up the exception runtime, and why
+# each usually comes in.
+EXCEPTION_RUNTIME = re.compile(r"(libgcc_eh\.a|libgcc_s\S*)\(|libstdc\+\+\.a\((eh_\w+|guard|vterminate|cp-demangle)\.o\)")
+HINTS = [
+    ("__cxa_guard", "a function-local static with a run-time initialiser (`static T x = f();` in a function) "
+                    "is guarded by __cxa_guard_acquire, which links the runtime: make it once under "
+                    "InitOnceExecuteOnce, as framework/dpi.cpp does"),
+    ("__gxx_personality", "a file compiled with exceptions (a library member or a target without the lean "
+                          "flags of cmake/CodeSize.cmake)"),
+    ("__cxa_throw", "a throw, or a library function that throws: cmake/lean/no_exception_runtime.cpp "
+                    "replaces the standard library's reports of errors"),
+    ("__cxa_begin_catch", "a catch, or a file compiled with exceptions"),
+    ("_Unwind_", "code that unwinds the stack (a file compiled with exceptions or unwind tables)"),
+    ("std::__throw_", "a report of the standard library that cmake/lean/no_exception_runtime.cpp does not "
+                      "replace yet"),
+]
+
+
+def check_exception_runtime(args):
+    program_name = args.program.replace("\\", "/").rsplit("/", 1)[-1]
+    members = read_map_members(args.map)
+    if not members:
+        fail(f"{args.map} lists no archive members; is it a map of GNU ld's?")
+    asked_by = {}
+    for member, referrer, symbol in members:
+        asked_by.setdefault(object_name(member), (object_name(referrer), symbol))
+    runtime = [(member, referrer, symbol) for member, referrer, symbol in members if EXCEPTION_RUNTIME.search(member)]
+    if runtime:
+        print(f"{program_name} links the C++ exception runtime and its unwinder (about 80 KB): "
+              f"{', '.join(object_name(member) for member, _, _ in runtime)}")
+        # The runtime's members that our own code, or another library, asked
+        # for: the roots of the chain.
+        runtime_names = {object_name(member) for member, _, _ in runtime}
+        for member, referrer, symbol in runtime:
+            if object_name(referrer) in runtime_names:
+                continue
+            print(f"  {object_name(member)} comes in for {symbol}, asked for by {referrer}")
+            for key, hint in HINTS:
+                if key in symbol:
+                    print(f"    {hint}")
+                    break
+        fail(f"{program_name} links the C++ exception runtime; the linker map {args.map} "
+             f"says under \"Archive member included\" what asked for each member")
+    print(f"{program_name}: {len(members)} library members linked, none of the exception runtime or the unwinder")
+
+
+def read_map_contributions(map_path):
+    """Bytes of the file each input object contributes, from the map's
+    placed input sections (resources, zero-filled data and debug information
+    left out)."""
+    contributions = {}
+    output = None
+    pending = None
+    started = False
+    not_in_file = (".bss", ".rsrc", ".reloc", ".debug", ".zdebug", ".stab", ".tls$ZZZ")
+    with open(map_path, encoding="utf-8", errors="replace") as f:
+        for line in f:
+            line = line.rstrip("\n")
+            if not started:
+                started = line.startswith("Linker script and memory map")
+                continue
+            top = re.match(r"^(\.\S+)(?:\s+0x[0-9a-f]+\s+0x[0-9a-f]+)?\s*$", line)
+            if top:
+                output, pending = top.group(1), None
+                continue
+            alone = re.match(r"^ (\.\S+)$", line)
+            if alone:
+                pending = alone.group(1)
+                continue
+            match = re.match(r"^ (\.\S+)?\s+0x([0-9a-f]+)\s+0x([0-9a-f]+)\s+(\S.*)$", line)
+            section = match and (match.group(1) or pending)
+            pending = None
+            if not section or output is None or output.startswith(not_in_file):
+                continue
+            size, obj = int(match.group(3), 16), match.group(4).strip()
+            if size:
+                contributions[obj] = contributions.get(obj, 0) + size
+    return contributions
+
+
+def library_of(path):
+    """The archive an object came from, or the program's own objects."""
+    member = re.match(r"^(.*)\(([^()]+)\)$", path)
+    if not member:
+        return path.replace("\\", "/").rsplit("/", 1)[-1]
+    archive = member.group(1).replace("\\", "/").rsplit("/", 1)[-1]
+    return "the program's own files" if archive == "objects.a" else archive
+
+
+def check_size(args):
+    program_name = args.program.replace("\\", "/").rsplit("/", 1)[-1]
+    sections, file_size = read_sections(args.program)
+    size = size_without_resources(sections, file_size)
+    budget = args.budget_kib * 1024
+    if size <= budget:
+        print(f"{program_name}: {size:,} bytes without resources, {budget - size:,} below its budget of "
+              f"{args.budget_kib} KB ({section_listing(sections)})")
+        return
+    contributions = read_map_contributions(args.map)
+    if not contributions:
+        fail(f"{args.map} places nothing; is it a map of GNU ld's?")
+    libraries = {}
+    for obj, bytes_ in contributions.items():
+        libraries.setdefault(library_of(obj), []).append((bytes_, object_name(obj)))
+    print(f"{program_name}: sections {section_listing(sections)}")
+    print(f"largest parts, from {args.map}:")
+    ranked = sorted(libraries.items(), key=lambda item: -sum(b for b, _ in item[1]))
+    for library, objects in ranked[:12]:
+        objects.sort(reverse=True)
+        largest = ", ".join(f"{name} {bytes_:,}" for bytes_, name in objects[:4])
+        print(f"  {library:32} {sum(b for b, _ in objects):>8,}  ({largest})")
+    fail(f"{program_name} is {size:,} bytes without resources, {size - budget:,} over its budget of "
+         f"{args.budget_kib} KB ({budget:,} bytes, set in {args.budget_file}). What each part held when last "
+         f"measured is in the README's \"Executable size\" table; a library member that came in new is named, "
+         f"with what asked for it, under \"Archive member included\" in the map")
+
+
+def print_sections(args):
+    program_name = args.program.replace("\\", "/").rsplit("/", 1)[-1]
+    sections, file_size = read_sections(args.program)
+    print(f"{program_name} sections (bytes):")
+    for name, vsize, _ in sections:
+        print(f"  {name}\t{vsize}")
+    print(f"  file {file_size}, without resources {size_without_resources(sections, file_size)}")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     commands = parser.add_subparsers(dest="command", required=True)
@@ -275,11 +477,19 @@ def main():
     vector.add_argument("--objdump", required=True)
     vector.add_argument("--map", required=True)
     vector.add_argument("--allow", nargs="*", default=[])
+    runtime = commands.add_parser("exception-runtime")
+    runtime.add_argument("program")
+    runtime.add_argument("--map", required=True)
+    size = commands.add_parser("size")
+    size.add_argument("program")
+    size.add_argument("--map", required=True)
+    size.add_argument("--budget-kib", type=int, required=True)
+    size.add_argument("--budget-file", required=True)
+    sections = commands.add_parser("sections")
+    sections.add_argument("program")
     args = parser.parse_args()
-    if args.command == "version":
-        check_version(args)
-    else:
-        check_vector_code(args)
+    {"version": check_version, "vector-code": check_vector_code, "exception-runtime": check_exception_runtime,
+     "size": check_size, "sections": print_sections}[args.command](args)
 
 
 if __name__ == "__main__":

@@ -81,6 +81,13 @@ TEST(GrainEngines, TheWidestIsChosenAndSse2IsTheFloorOnX86) {
 #if defined(__x86_64__) || defined(__i386__)
     EXPECT_TRUE(GrainEngineAvailable(GrainEngine::Sse2));
     EXPECT_NE(BestGrainEngine(), GrainEngine::Portable);
+    // The program reads CPUID and XCR0 itself; the compiler's own model of
+    // the processor and the system must come to the same choice.
+    __builtin_cpu_init();
+    const GrainEngine expected = __builtin_cpu_supports("avx512bw") ? GrainEngine::Avx512
+                                 : __builtin_cpu_supports("avx2")   ? GrainEngine::Avx2
+                                                                    : GrainEngine::Sse2;
+    EXPECT_STREQ(GrainEngineName(BestGrainEngine()), GrainEngineName(expected));
 #endif
     std::printf("grain engines here: best %s\n", GrainEngineName(BestGrainEngine()));
 }
