@@ -172,7 +172,9 @@ public:
     HRESULT STDMETHODCALLTYPE get_accKeyboardShortcut(VARIANT child, BSTR* shortcut) override {
         return m_standard->get_accKeyboardShortcut(child, shortcut);
     }
-    HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* child) override { return SelfForProxy(m_standard->get_accFocus(child), child); }
+    HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* child) override {
+        return SelfForProxy(m_standard->get_accFocus(child), child);
+    }
     HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* children) override {
         return m_standard->get_accSelection(children);
     }
