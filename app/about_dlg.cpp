@@ -23,8 +23,12 @@ BOOL CAboutDlg::OnInitDialog() {
     m_WebLink.SetLinkColor(RGB(0, 0, 102));
     m_WebLink.EnableToolTip();
     m_WebLink.SetToolTipText("Click here to get the latest version of Kestrava");
+    // The box has no buttons: Enter closes it, also while the link has the
+    // focus (its only tab stop); Space opens the link.
+    m_WebLink.LeaveEnterToDialog();
 
     m_HeadingFont.Reset(kestrava::CreateDialogFont({"MS Shell Dlg", 16, FW_BOLD}));
     m_Heading.SetFont(m_HeadingFont.Get(), TRUE);
     return TRUE;
 }
+

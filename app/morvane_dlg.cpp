@@ -130,6 +130,11 @@ LRESULT CMorvaneDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_LINK_CLICKED) {
         return OnLinkClicked(wParam, lParam);
     }
+    if (message == WM_HELP) {
+        // F1 (the system turns it into WM_HELP) opens what the Help link opens.
+        m_HelpLink.Activate();
+        return TRUE;
+    }
     return kestrava::ShadedDialog::WindowProc(message, wParam, lParam);
 }
 
@@ -245,7 +250,7 @@ void CMorvaneDlg::OnActionButton() {
 
 void CMorvaneDlg::LaunchInternetExplorer() {
     KTRACE("LaunchInternetExplorer : Launching IE with %s", kestrava::kHelpPageUrl);
-    kestrava::ShellOpen(kestrava::kHelpPageUrl, SW_SHOWMINIMIZED);
+    kestrava::OpenAddressAsUser(m_hWnd, kestrava::kHelpPageUrl, SW_SHOWMINIMIZED);
 }
 
 // --- Version check ----------------------------------------------------------

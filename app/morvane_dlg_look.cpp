@@ -9,6 +9,7 @@
 #include "common/trace.h"
 #include "framework/application.h"
 #include "framework/dpi.h"
+#include "framework/fit_to_text.h"
 
 namespace {
 
@@ -90,6 +91,10 @@ void CMorvaneDlg::SetUpShadeButtons() {
     m_HelpButton.SetIcon(IDI_HELP, BS_CENTER, IDI_HELP, IDI_HELP_HOVER, 4);
 
     // The close button (1024) stays a plain shade button: no looks, icon or tip.
+
+    // Not a shade button, but set up with them: at some scales the check
+    // box's long text is wider than its template place.
+    kestrava::FitCheckBoxToText(m_NoRestartCheck.GetSafeHwnd());
 }
 
 void CMorvaneDlg::FitBannerToWidth() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "framework/gdi.h"
+#include "framework/high_contrast.h"
 
 namespace kestrava {
 
@@ -16,7 +17,21 @@ void ShadedDialog::OnPaint() {
 }
 
 void ShadedDialog::PaintBackground(HDC dc, int width, int height) {
+    if (IsHighContrast()) {
+        const RECT area{0, 0, width, height};
+        ::FillRect(dc, &area, ::GetSysColorBrush(COLOR_BTNFACE));
+        return;
+    }
     m_Background.Paint(dc, m_ShadeKind, width, height);
+}
+
+LRESULT ShadedDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_SETTINGCHANGE || message == WM_SYSCOLORCHANGE) {
+        const LRESULT result = Dialog::WindowProc(message, wParam, lParam);
+        ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+        return result;
+    }
+    return Dialog::WindowProc(message, wParam, lParam);
 }
 
 HBRUSH ShadedDialog::OnCtlColor(HDC dc, HWND control, UINT ctlColorMessage) {

@@ -24,8 +24,13 @@ protected:
     HBRUSH OnCtlColor(HDC dc, HWND control, UINT ctlColorMessage) override;
 
     // One paint of the background into a paint context: the pattern at
-    // width x height, new grain every time.
+    // width x height, new grain every time; in high contrast the plain
+    // face colour.
     void PaintBackground(HDC dc, int width, int height);
+
+    // A changed colour scheme or high contrast setting repaints the whole
+    // window at once.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     int ShadeKind() const { return m_ShadeKind; }
 

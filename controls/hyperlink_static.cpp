@@ -1,6 +1,11 @@
 #include "controls/hyperlink_static.h"
 
+#include <oleacc.h>
+
 #include "common/trace.h"
+#include "framework/accessible.h"
+#include "framework/focus_cue.h"
+#include "framework/high_contrast.h"
 #include "framework/shell_open.h"
 
 namespace {
@@ -44,6 +49,7 @@ void CHyperLinkStatic::PreSubclassWindow() {
     // Without SS_NOTIFY a static reports no clicks (and is transparent to
     // the mouse).
     ModifyStyle(0, SS_NOTIFY);
+    UpdateTabStop();
 
     // A control without a font of its own draws with the system font:
     // underline that one.
@@ -99,6 +105,43 @@ LRESULT CHyperLinkStatic::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_SETCURSOR:
         return OnSetCursor(reinterpret_cast<HWND>(wParam), LOWORD(lParam), HIWORD(lParam));
+    case WM_GETDLGCODE:
+        return OnGetDlgCode(reinterpret_cast<const MSG*>(lParam));
+    case WM_KEYDOWN:
+        // Once per press: auto-repeat (bit 30, the key was already down)
+        // opens nothing more.
+        if (((wParam == VK_RETURN && m_bEnterOpens) || wParam == VK_SPACE) && (lParam & (1L << 30)) == 0) {
+            Activate();
+            return 0;
+        }
+        return Default();
+    case WM_PAINT:
+        Default();
+        DrawFocusCueIfShown();
+        return 0;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+    case WM_UPDATEUISTATE: {
+        const LRESULT result = Default();
+        RedrawWithBackground();
+        return result;
+    }
+    case WM_SETTEXT: {
+        const LRESULT result = Default();
+        UpdateTabStop();
+        return result;
+    }
+    case WM_GETOBJECT:
+        if (const LRESULT answer = kestrava::AnswerGetObject(m_hWnd, wParam, lParam)) {
+            return answer;
+        }
+        return Default();
+    case kestrava::WM_ACCESSIBLE_DESCRIBE:
+        Describe(*reinterpret_cast<kestrava::AccessibleInfo*>(lParam));
+        return 1;
+    case kestrava::WM_ACCESSIBLE_DO_DEFAULT:
+        Activate();
+        return 0;
     default:
         return kestrava::Static::WindowProc(message, wParam, lParam);
     }
@@ -144,14 +187,88 @@ void CHyperLinkStatic::OnMouseMove(UINT /*flags*/, POINT point) {
     }
 }
 
+COLORREF CHyperLinkStatic::TextColour() const {
+    if (kestrava::IsHighContrast()) {
+        return ::GetSysColor(COLOR_HOTLIGHT);
+    }
+    return m_bHover ? m_HoverColor : m_LinkColor;
+}
+
 HBRUSH CHyperLinkStatic::CtlColor(HDC dc, UINT /*ctlColor*/) {
-    ::SetTextColor(dc, m_bHover ? m_HoverColor : m_LinkColor);
+    ::SetTextColor(dc, TextColour());
+    if (kestrava::IsHighContrast()) {
+        // On the plain face colour, not on whatever lies behind (the banner).
+        ::SetBkMode(dc, OPAQUE);
+        ::SetBkColor(dc, ::GetSysColor(COLOR_BTNFACE));
+        return ::GetSysColorBrush(COLOR_BTNFACE);
+    }
     ::SetBkMode(dc, TRANSPARENT);
     // The parent's shaded background shows through.
     return static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH));
 }
 
+LRESULT CHyperLinkStatic::OnGetDlgCode(const MSG* message) {
+    LRESULT code = Default();
+    // Enter opens the link instead of pressing the default button.
+    if (m_bEnterOpens && message != nullptr && (message->message == WM_KEYDOWN || message->message == WM_CHAR) &&
+        message->wParam == VK_RETURN) {
+        code |= DLGC_WANTMESSAGE;
+    }
+    return code;
+}
+
+void CHyperLinkStatic::Describe(kestrava::AccessibleInfo& info) const {
+    info.name = GetWindowText();
+    info.role = ROLE_SYSTEM_LINK;
+    info.state = STATE_SYSTEM_LINKED;
+    if (!::IsWindowVisible(m_hWnd)) {
+        info.state |= STATE_SYSTEM_INVISIBLE;
+    }
+    if (GetStyle() & WS_TABSTOP) {
+        info.state |= STATE_SYSTEM_FOCUSABLE;
+    }
+    if (::GetFocus() == m_hWnd) {
+        info.state |= STATE_SYSTEM_FOCUSED;
+    }
+    if (m_bHover) {
+        info.state |= STATE_SYSTEM_HOTTRACKED;
+    }
+    info.defaultAction = "Jump";
+}
+
+void CHyperLinkStatic::UpdateTabStop() const {
+    const bool hasText = ::GetWindowTextLengthA(m_hWnd) > 0;
+    if (hasText != ((GetStyle() & WS_TABSTOP) != 0)) {
+        ModifyStyle(hasText ? 0 : WS_TABSTOP, hasText ? WS_TABSTOP : 0);
+    }
+}
+
+void CHyperLinkStatic::DrawFocusCueIfShown() const {
+    if (!kestrava::ShowsFocusCue(m_hWnd)) {
+        return;
+    }
+    const kestrava::WindowDC dc(m_hWnd);
+    if (dc.Get() != nullptr) {
+        kestrava::DrawFocusCue(dc.Get(), GetClientRect(), TextColour());
+    }
+}
+
+void CHyperLinkStatic::RedrawWithBackground() const {
+    const HWND parent = GetParent();
+    if (parent == nullptr) {
+        RedrawNow();
+        return;
+    }
+    RECT area = GetWindowRect();
+    ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&area), 2);
+    ::RedrawWindow(parent, &area, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+}
+
 void CHyperLinkStatic::OnClicked() {
+    Activate();
+}
+
+void CHyperLinkStatic::Activate() {
     if (m_bNotifyParent) {
         ::SendMessageA(GetParent(), WM_LINK_CLICKED, static_cast<WPARAM>(GetDlgCtrlID()), 0);
     } else {
@@ -167,7 +284,12 @@ void CHyperLinkStatic::OpenUrl(const std::string& url) {
         // folder) for an empty name.
         KTRACE("%s - No address to open", kName);
     } else {
-        kestrava::ShellOpen(url.c_str(), SW_SHOWMINIMIZED);
+        // As the signed-in user, not with this (elevated) process's token.
+        kestrava::OpenAddressAsUser(::GetAncestor(m_hWnd, GA_ROOT), url.c_str(), SW_SHOWMINIMIZED);
     }
-    ::SetCapture(m_hWnd);
+    // A click ends with the link still hovered: it watches for the pointer
+    // to leave. Opened by the keyboard, it has no pointer to watch.
+    if (m_bHover) {
+        ::SetCapture(m_hWnd);
+    }
 }

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "framework/accessible.h"
 #include "framework/gdi.h"
 #include "framework/standard_controls.h"
 #include "framework/tooltip.h"
@@ -34,6 +35,14 @@ public:
     // From now on a click sends WM_LINK_CLICKED to the parent instead of
     // opening the address.
     void SetNotifyParent();
+
+    // Enter goes to the dialog (its default button) even while the link has
+    // the focus; Space still opens the link.
+    void LeaveEnterToDialog() { m_bEnterOpens = false; }
+
+    // What a click does: notifies the parent or opens the address. Also run
+    // by Enter and Space while the link has the focus.
+    void Activate();
 
     // Read-only views of the state, for the dialogs and the tests.
     bool IsHovering() const { return m_bHover; }
@@ -64,10 +73,23 @@ private:
     // Hands the address to the shell; an empty one is not handed over.
     void OpenUrl(const std::string& url);
     void RedrawNow() const;
+    // Redraws the parent's background under the link, then the link: a
+    // transparent control cannot take back what it drew (the focus cue).
+    void RedrawWithBackground() const;
+    // A link is a tab stop while it has text to show.
+    void UpdateTabStop() const;
+    void DrawFocusCueIfShown() const;
+    // The link's colour now: by the hover rule, or the system's hot-light
+    // colour in high contrast.
+    COLORREF TextColour() const;
+    LRESULT OnGetDlgCode(const MSG* message);
+    // What screen readers are told: a link, its text as name, "Jump".
+    void Describe(kestrava::AccessibleInfo& info) const;
     // Makes the tooltip window with its one tool, once the link is bound.
     void EnsureToolTip();
 
     bool m_bNotifyParent = false;
+    bool m_bEnterOpens = true;
     HCURSOR m_hLinkCursor = nullptr;  // the shared system hand cursor: not owned
     bool m_bToolTipEnabled = false;
     bool m_bHover = false;

@@ -1,12 +1,14 @@
 #include "controls/shade_button.h"
 
 #include <commctrl.h>
+#include <oleacc.h>
 
 #include <cstring>
 #include <new>
 #include <utility>
 
 #include "common/trace.h"
+#include "framework/accessible.h"
 #include "framework/application.h"
 #include "framework/dpi.h"
 #include "shade/shade_patterns.h"
@@ -202,9 +204,65 @@ const std::string& CShadeButton::ShownToolTipText() const {
     return (m_IsChecked && !m_ToolTipTextChecked.empty()) ? m_ToolTipTextChecked : m_ToolTipText;
 }
 
+void CShadeButton::Describe(kestrava::AccessibleInfo& info) const {
+    // A button without a caption (the status display) is named by its tip,
+    // which says what it shows.
+    info.name = kestrava::WithoutMnemonic(GetWindowText());
+    if (info.name.empty()) {
+        info.name = ShownToolTipText();
+    }
+    const bool enabled = IsWindowEnabled() != FALSE;
+    info.state = 0;
+    if (!::IsWindowVisible(m_hWnd)) {
+        info.state |= STATE_SYSTEM_INVISIBLE;
+    }
+    if (!enabled) {
+        info.state |= STATE_SYSTEM_UNAVAILABLE;
+    } else {
+        info.state |= STATE_SYSTEM_FOCUSABLE;
+    }
+    if (::GetFocus() == m_hWnd) {
+        info.state |= STATE_SYSTEM_FOCUSED;
+    }
+    if (m_IsHovering) {
+        info.state |= STATE_SYSTEM_HOTTRACKED;
+    }
+    if (m_IsChecked) {
+        info.state |= STATE_SYSTEM_CHECKED;
+    }
+    if ((SendMessage(BM_GETSTATE) & BST_PUSHED) != 0) {
+        info.state |= STATE_SYSTEM_PRESSED;
+    }
+    const HWND parent = GetParent();
+    if (parent != nullptr && LOWORD(::SendMessageA(parent, DM_GETDEFID, 0, 0)) == GetDlgCtrlID()) {
+        info.state |= STATE_SYSTEM_DEFAULT;
+    }
+    switch (m_Kind) {
+    case SHADE_BUTTON_CHECKBOX:
+        info.role = ROLE_SYSTEM_CHECKBUTTON;
+        info.defaultAction = m_IsChecked ? "Uncheck" : "Check";
+        break;
+    case SHADE_BUTTON_RADIO:
+        info.role = ROLE_SYSTEM_RADIOBUTTON;
+        info.defaultAction = "Check";
+        break;
+    default:
+        info.role = ROLE_SYSTEM_PUSHBUTTON;
+        info.defaultAction = "Press";
+        break;
+    }
+    if (!enabled) {
+        info.defaultAction.clear();
+    }
+}
+
 void CShadeButton::SetToolTipText(const std::string& text, const std::string& checkedText) {
+    const bool nameChanges = GetWindowText().empty() && text != m_ToolTipText;
     m_ToolTipText = text;
     m_ToolTipTextChecked = checkedText;
+    if (nameChanges && m_hWnd != nullptr) {
+        kestrava::NotifyAccessibleNameChange(m_hWnd);
+    }
     if (m_ToolTip) {
         m_ToolTip.UpdateTipText(m_hWnd, ShownToolTipText().c_str(), 0);
         return;
@@ -268,6 +326,25 @@ LRESULT CShadeButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return OnSetCheck(wParam);
     case BM_GETCHECK:
         return OnGetCheck();
+    case WM_GETOBJECT:
+        if (const LRESULT answer = kestrava::AnswerGetObject(m_hWnd, wParam, lParam)) {
+            return answer;
+        }
+        return Default();
+    case kestrava::WM_ACCESSIBLE_DESCRIBE:
+        Describe(*reinterpret_cast<kestrava::AccessibleInfo*>(lParam));
+        return 1;
+    case kestrava::WM_ACCESSIBLE_DO_DEFAULT:
+        if (IsWindowEnabled()) {
+            PostMessage(BM_CLICK);
+        }
+        return 0;
+    case WM_UPDATEUISTATE: {
+        // Focus cues shown or hidden: the face is owner-drawn.
+        const LRESULT result = Default();
+        Invalidate(FALSE);
+        return result;
+    }
     default:
         return kestrava::Button::WindowProc(message, wParam, lParam);
     }

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "framework/accessible.h"
 #include "framework/gdi.h"
 #include "framework/icon.h"
 #include "framework/offscreen_canvas.h"
@@ -121,6 +122,9 @@ private:
     void ReleaseIcons();
     HICON LoadIconResource(WORD id) const;
     void UncheckRestOfGroup() const;
+    // What screen readers are told: a push button, check box or radio
+    // button, its caption (or, without one, its tip) as name, its states.
+    void Describe(kestrava::AccessibleInfo& info) const;
 
     kestrava::Font m_TextFont;
     std::unique_ptr<LOGFONTA> m_pFontDesc;

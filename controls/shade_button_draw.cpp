@@ -5,6 +5,8 @@
 
 #include "controls/shade_button.h"
 #include "framework/dpi.h"
+#include "framework/focus_cue.h"
+#include "framework/high_contrast.h"
 
 namespace {
 
@@ -115,9 +117,12 @@ void CShadeButton::DrawItem(const DRAWITEMSTRUCT& item) {
         }
     }
 
+    // High contrast: the plain face colour and the system's text colour, as
+    // a system button draws.
+    const bool plain = kestrava::IsHighContrast();
     const UINT state = item.itemState;
     if (state & ODS_DISABLED) {
-        if (m_ShadeDisabled.IsValid()) {
+        if (!plain && m_ShadeDisabled.IsValid()) {
             m_ShadeDisabled.Draw(dc, 0, 0);
         } else {
             FillSolidRect(dc, rect, ::GetSysColor(COLOR_BTNFACE));
@@ -138,7 +143,7 @@ void CShadeButton::DrawItem(const DRAWITEMSTRUCT& item) {
     } else {
         if ((state & ODS_SELECTED) || m_IsChecked) {
             const int offset = m_DrawBorder ? edge : 0;
-            if (m_ShadePressed.IsValid()) {
+            if (!plain && m_ShadePressed.IsValid()) {
                 m_ShadePressed.Draw(dc, offset, offset);
             } else {
                 FillSolidRect(dc, rect, ::GetSysColor(COLOR_BTNFACE));
@@ -154,7 +159,7 @@ void CShadeButton::DrawItem(const DRAWITEMSTRUCT& item) {
                 }
             }
         } else {
-            if (!m_ShadeNormal.IsValid()) {
+            if (plain || !m_ShadeNormal.IsValid()) {
                 FillSolidRect(dc, rect, ::GetSysColor(COLOR_BTNFACE));
             } else if (m_IsHovering && m_ShadeHover.IsValid()) {
                 m_ShadeHover.Draw(dc, 0, 0);
@@ -175,7 +180,14 @@ void CShadeButton::DrawItem(const DRAWITEMSTRUCT& item) {
             }
         }
 
-        if ((state & ODS_FOCUS) && margin > 0) {
+        // No focus rectangle until the keyboard is used in the window.
+        const bool focusCue =
+            (state & ODS_FOCUS) && (state & ODS_NOFOCUSRECT) == 0 && !kestrava::FocusCuesHidden(m_hWnd);
+        if (focusCue && margin > 0 && plain) {
+            RECT focus = rect;
+            ::InflateRect(&focus, -margin, -margin);
+            kestrava::DrawFocusCue(dc, focus, ::GetSysColor(COLOR_BTNTEXT));
+        } else if (focusCue && margin > 0) {
             RECT focus = rect;
             ::InflateRect(&focus, -margin, -margin);
             m_FocusLineH.Draw(dc, focus.left + 1, focus.top);
@@ -183,7 +195,8 @@ void CShadeButton::DrawItem(const DRAWITEMSTRUCT& item) {
             m_FocusLineV.Draw(dc, focus.left, focus.top + 1);
             m_FocusLineV.Draw(dc, focus.right, focus.top + 1);
         }
-        ::SetTextColor(dc, m_IsHovering ? m_HoverTextColor : m_NormalTextColor);
+        ::SetTextColor(dc, plain ? ::GetSysColor(COLOR_BTNTEXT)
+                                 : (m_IsHovering ? m_HoverTextColor : m_NormalTextColor));
     }
 
     ::DrawTextA(dc, caption.c_str(), static_cast<int>(caption.size()), &textRect, m_TextFormat);

@@ -70,7 +70,7 @@ INT_PTR Dialog::DoModal() {
         if (got < 0) {
             break;
         }
-        if (PreTranslateInput(message) || ::IsDialogMessageA(hwnd, &message)) {
+        if (PreTranslateInput(message) || TranslateHelpKey(hwnd, message) || ::IsDialogMessageA(hwnd, &message)) {
             continue;
         }
         ::TranslateMessage(&message);
@@ -94,6 +94,30 @@ INT_PTR Dialog::DoModal() {
         ::PostQuitMessage(quitCode);
     }
     return m_result;
+}
+
+bool Dialog::TranslateHelpKey(HWND dialog, const MSG& message) {
+    // F1 alone, first press, on the dialog or one of its controls: WM_HELP
+    // to the dialog, as the system would send it (not every system turns a
+    // key that reaches the dialog manager into one).
+    if (message.message != WM_KEYDOWN || message.wParam != VK_F1 || (message.lParam & (1L << 30)) != 0) {
+        return false;
+    }
+    if (message.hwnd != dialog && !::IsChild(dialog, message.hwnd)) {
+        return false;
+    }
+    if ((::GetKeyState(VK_SHIFT) | ::GetKeyState(VK_CONTROL) | ::GetKeyState(VK_MENU)) & 0x8000) {
+        return false;
+    }
+    HELPINFO help{};
+    help.cbSize = sizeof help;
+    help.iContextType = HELPINFO_WINDOW;
+    help.iCtrlId = ::GetDlgCtrlID(message.hwnd);
+    help.hItemHandle = message.hwnd;
+    help.dwContextId = ::GetWindowContextHelpId(message.hwnd);
+    ::GetCursorPos(&help.MousePos);
+    ::SendMessageA(dialog, WM_HELP, 0, reinterpret_cast<LPARAM>(&help));
+    return true;
 }
 
 bool Dialog::PreTranslateInput(MSG& message) const {

@@ -6,7 +6,7 @@
 // meanwhile, the dialog manager handles the keyboard (Enter becomes a click
 // of IDOK, Escape IDCANCEL), and every message is first offered to the
 // PreTranslateMessage of the window objects from its target up to the
-// dialog.
+// dialog. F1 becomes WM_HELP to the dialog.
 #pragma once
 
 #include "framework/window.h"
@@ -41,6 +41,7 @@ protected:
 private:
     static INT_PTR CALLBACK StaticDialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     bool PreTranslateInput(MSG& message) const;
+    static bool TranslateHelpKey(HWND dialog, const MSG& message);
 
     UINT m_templateId;
     HWND m_parent;

@@ -47,6 +47,8 @@ public:
     };
     std::vector<Command> commands;
     std::vector<WPARAM> linkClicks;
+    // The dialog's answer to WM_QUERYUISTATE (Wine keeps no UI state).
+    LRESULT uiState = 0;
 
     int Clicks(UINT id) const {
         int count = 0;
@@ -61,6 +63,9 @@ protected:
         if (message == WM_LINK_CLICKED) {
             linkClicks.push_back(wParam);
             return 0;
+        }
+        if (message == WM_QUERYUISTATE) {
+            return uiState;
         }
         return Window::WindowProc(message, wParam, lParam);
     }

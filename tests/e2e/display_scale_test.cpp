@@ -212,6 +212,14 @@ void MeasureAt(int dpi, Measures& measures, const wchar_t* pictureFile, const wc
         }
     }
 
+    // The check box's text ends inside its control, not cut at its edge.
+    // (Disabled here: grey text, so anything clearly darker than the face.)
+    const RECT checkBox = ScreenRectOf(app.Control(IDC_NO_RESTART_CHECK));
+    const RECT checkInk = BoundsOf(*picture, checkBox, [](std::uint32_t pixel) { return Brightness(pixel) < 200; });
+    EXPECT_FALSE(::IsRectEmpty(&checkInk)) << "no text in the check box at " << dpi << " DPI";
+    EXPECT_LE(checkInk.right, checkBox.right - 2)
+        << "the check box's text reaches its right edge at " << dpi << " DPI (cut off)";
+
     HWND box = nullptr;
     ASSERT_TRUE(OpenAboutBoxFromLink(app, box));
     ASSERT_TRUE(MovePointerTo(POINT{0, 0}));

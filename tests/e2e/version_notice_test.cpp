@@ -9,9 +9,11 @@
 #include <string>
 
 #include "res/resource.h"
+#include "tests/e2e/address_opening.h"
 #include "tests/e2e/bounded_wait.h"
 #include "tests/e2e/e2e_fixture.h"
 #include "tests/e2e/kestrava_app_driver.h"
+#include "tests/e2e/user_input.h"
 #include "tests/support/system_state.h"
 #include "loopback_http_server.h"
 
@@ -86,6 +88,20 @@ TEST_F(VersionNoticeE2eTest, TheWindowWorksWhileTheServerIsSlowAndThenShowsTheNo
     EXPECT_TRUE(m_server->ReleasedByEvent());
     // Once per run.
     EXPECT_EQ(m_server->Requests().size(), 1u);
+}
+
+TEST_F(VersionNoticeE2eTest, TheNoticeIsOpenedByTheDesktopShellNotByTheProgram) {
+    const RecordingBrowser browser;
+    ASSERT_TRUE(browser.Installed());
+    ASSERT_TRUE(StartWithHeldAnswer("3.1"));
+    m_gate.Open();
+    ASSERT_TRUE(WaitUntil([&] { return !m_app.Text(IDC_NOTICE_LINK).empty(); }));
+
+    ASSERT_TRUE(ClickAt(CentreOf(m_app.Control(IDC_NOTICE_LINK))));
+    const std::optional<OpenedAddress> opened = browser.WaitForOpening();
+    ASSERT_TRUE(opened) << "the http handler was not started";
+    EXPECT_EQ(::lstrcmpiA(opened->parent.c_str(), "explorer.exe"), 0) << "started by " << opened->parent;
+    EXPECT_NE(opened->commandLine.find("/kestrava.php"), std::string::npos) << opened->commandLine;
 }
 
 TEST_F(VersionNoticeE2eTest, ClosingTheWindowBeforeTheServerAnswersEndsTheProgram) {

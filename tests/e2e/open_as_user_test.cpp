@@ -1,0 +1,118 @@
+// Addresses are opened as the signed-in user: the prefix's http handler is
+// replaced by a recorder, and whatever Kestrava opens must be started by
+// the desktop shell (explorer.exe), never by Kestrava.exe itself, which runs
+// with the administrator's token.
+#include <cctype>
+#include <chrono>
+#include <thread>
+
+#include "framework/shell_open.h"
+
+#include "res/resource.h"
+#include "tests/e2e/about_box.h"
+#include "tests/e2e/bounded_wait.h"
+#include "tests/e2e/message_box.h"
+#include "tests/e2e/address_opening.h"
+#include "tests/e2e/e2e_fixture.h"
+#include "tests/e2e/remote_window.h"
+#include "tests/e2e/user_input.h"
+
+namespace kestrava::e2e {
+namespace {
+
+std::string Lower(std::string text) {
+    for (char& c : text) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
+
+class E2eOpenAsUser : public KestravaE2eTest {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_browser.Installed()); }
+
+    void ExpectOpenedByDesktop(const char* address) {
+        const std::optional<OpenedAddress> opened = m_browser.WaitForOpening();
+        ASSERT_TRUE(opened) << "the http handler was not started";
+        EXPECT_EQ(Lower(opened->parent), "explorer.exe") << "started by " << opened->parent;
+        EXPECT_NE(opened->commandLine.find(address), std::string::npos) << opened->commandLine;
+    }
+
+    RecordingBrowser m_browser;
+};
+
+TEST_F(E2eOpenAsUser, HelpLinkIsOpenedByTheDesktopShell) {
+    ASSERT_TRUE(PrepareAndStart(kFreshMachine));
+    ASSERT_TRUE(ClickAt(CentreOf(App().Control(IDC_HELP_LINK))));
+    ExpectOpenedByDesktop("/kestrava.php");
+}
+
+TEST_F(E2eOpenAsUser, AboutBoxLinkIsOpenedByTheDesktopShell) {
+    ASSERT_TRUE(PrepareAndStart(kFreshMachine));
+    KestravaApp& app = App();
+    HWND box = nullptr;
+    ASSERT_TRUE(OpenAboutBoxFromLink(app, box));
+    ASSERT_TRUE(ClickAt(CentreOf(::GetDlgItem(box, IDC_ABOUT_WEBLINK))));
+    ExpectOpenedByDesktop("/kestrava.php");
+    ASSERT_TRUE(CloseAboutBox(app, box, AboutBoxClose::EscapeKey));
+}
+
+}  // namespace
+}  // namespace kestrava::e2e
+
+namespace kestrava::e2e {
+namespace {
+
+// Without a desktop shell (hidden through the test seam), in this process:
+// an elevated process shows the address for copying and starts nothing; a
+// process that is not elevated opens the address itself.
+class OpenAsUserWithoutDesktop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_browser.Installed());
+        HideDesktopShellForTesting(true);
+    }
+    void TearDown() override { HideDesktopShellForTesting(false); }
+
+    RecordingBrowser m_browser;
+};
+
+constexpr char kAddress[] = "http://www.kestrava.example/kestrava.php";
+
+TEST_F(OpenAsUserWithoutDesktop, ElevatedShowsTheAddressAndStartsNothing_OtherwiseOpensItItself) {
+    const bool elevated = IsProcessElevated();
+    RecordProperty("elevated", elevated ? "yes" : "no");
+    // The message box is modal on this thread: it is read and closed from
+    // another one.
+    MessageBoxContent content;
+    bool boxSeen = false;
+    std::thread answerer([&] {
+        HWND box = nullptr;
+        if (WaitUntil([&] { return (box = FindMessageBox(::GetCurrentProcessId(), nullptr)) != nullptr; },
+                      std::chrono::seconds(elevated ? 20 : 3))) {
+            boxSeen = true;
+            content = ReadMessageBox(box);
+            DismissMessageBox(box);
+        }
+    });
+    const AddressOpening result = OpenAddressAsUser(nullptr, kAddress, SW_SHOWNORMAL);
+    answerer.join();
+
+    if (elevated) {
+        EXPECT_EQ(result, AddressOpening::ShownForCopying);
+        ASSERT_TRUE(boxSeen);
+        EXPECT_EQ(content.caption, "Kestrava");
+        EXPECT_NE(content.text.find(kAddress), std::string::npos) << content.text;
+        ::Sleep(1000);
+        EXPECT_FALSE(m_browser.WasStarted());
+    } else {
+        EXPECT_EQ(result, AddressOpening::ByThisProcess);
+        EXPECT_FALSE(boxSeen);
+        const std::optional<OpenedAddress> opened = m_browser.WaitForOpening();
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(Lower(opened->parent), "e2e_tests.exe");
+    }
+}
+
+}  // namespace
+}  // namespace kestrava::e2e
