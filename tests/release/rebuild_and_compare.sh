@@ -59,9 +59,11 @@ done <"$first/release-programs.txt"
 
 first_zip=$work/first.zip second_zip=$work/second.zip
 python3 "$root/release/make_release_zip.py" --programs "$first/release-programs.txt" --readme "$root/README.md" --admin-guide "$root/docs/admin-guide.md" \
+    --license "$root/release/LICENSE.txt" \
     --output "$first_zip" --date "$date" >/dev/null
 python3 "$root/release/make_release_zip.py" --programs "$second/release-programs.txt" \
-    --readme "$second_root/README.md" --admin-guide "$second_root/docs/admin-guide.md" --output "$second_zip" --date "$date" >/dev/null
+    --readme "$second_root/README.md" --admin-guide "$second_root/docs/admin-guide.md" \
+    --license "$second_root/release/LICENSE.txt" --output "$second_zip" --date "$date" >/dev/null
 if cmp -s "$first_zip" "$second_zip"; then
     echo "archive: identical, SHA-256 $(sha256sum <"$first_zip" | cut -d' ' -f1)"
 else

@@ -33,6 +33,7 @@ openssl pkcs12 -export -inkey signer.key -in signer.pem -out signer.pfx -passout
 
 KESTRAVA_SIGN_PASSWORD=$password "$root/release/sign_programs.sh" signer.pfx "$listing" signed
 python3 "$root/release/make_release_zip.py" --programs signed/programs.txt --readme "$root/README.md" --admin-guide "$root/docs/admin-guide.md" \
+    --license "$root/release/LICENSE.txt" \
     --output Kestrava-signed-win32.zip --date 946684800 >/dev/null
 python3 -m zipfile -e Kestrava-signed-win32.zip unpacked
 
@@ -63,7 +64,7 @@ if (cd unpacked && sha256sum --quiet -c SHA256SUMS.txt); then
 else
     fail "SHA256SUMS.txt does not match the archive's files"
 fi
-[ "$(wc -l <unpacked/SHA256SUMS.txt)" -eq $((count + 2)) ] || fail "SHA256SUMS.txt does not list every program, the README and the administrator's guide"
+[ "$(wc -l <unpacked/SHA256SUMS.txt)" -eq $((count + 3)) ] || fail "SHA256SUMS.txt does not list every program and the three texts"
 
 [ "$failures" -eq 0 ] || exit 1
 echo "signed release: $count programs verified"
