@@ -13,3 +13,7 @@ function(kestrava_make_settings target)
 endfunction()
 
 kestrava_make_settings(kestrava_settings HOST "${KESTRAVA_WEB_HOST}" PORT "${KESTRAVA_WEB_PORT}")
+
+# The product help page (KESTRAVA_HELP_PAGE_URL in the header) for the
+# installer's Apps & features entry, which ./dev package writes.
+file(WRITE ${CMAKE_BINARY_DIR}/release-help-link.txt "http://${KESTRAVA_WEB_HOST}/kestrava.php\n")

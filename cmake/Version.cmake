@@ -4,7 +4,8 @@
 #     shows and compares, the four numbers of the version resources and the
 #     About box's heading;
 #   - the manifests, from <name>.manifest.in (kestrava_configure_manifest);
-#   - release-version.txt, the version in the release archive's name.
+#   - release-version.txt, the version in the release archive's name and
+#     the installer package's product version.
 set(KESTRAVA_VERSION_PARTS "")
 foreach(part MAJOR MINOR PATCH TWEAK)
     if("${PROJECT_VERSION_${part}}" STREQUAL "")

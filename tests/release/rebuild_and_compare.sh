@@ -8,7 +8,7 @@
 # made from them must equal, byte for byte, those of BUILD_DIR (a build of
 # the same source with that preset), and no program may name either source
 # folder. The archive takes its entries' date from the last commit, as
-# ./dev package does.
+# ./dev package does, and so does the installer package made from it.
 set -euo pipefail
 first=$(cd "$1" && pwd)
 jobs=${2:-2}
@@ -59,14 +59,34 @@ done <"$first/release-programs.txt"
 
 first_zip=$work/first.zip second_zip=$work/second.zip
 python3 "$root/release/make_release_zip.py" --programs "$first/release-programs.txt" --readme "$root/README.md" --admin-guide "$root/docs/admin-guide.md" \
+    --license "$root/release/LICENSE.txt" \
     --output "$first_zip" --date "$date" >/dev/null
 python3 "$root/release/make_release_zip.py" --programs "$second/release-programs.txt" \
-    --readme "$second_root/README.md" --admin-guide "$second_root/docs/admin-guide.md" --output "$second_zip" --date "$date" >/dev/null
+    --readme "$second_root/README.md" --admin-guide "$second_root/docs/admin-guide.md" \
+    --license "$second_root/release/LICENSE.txt" --output "$second_zip" --date "$date" >/dev/null
 if cmp -s "$first_zip" "$second_zip"; then
     echo "archive: identical, SHA-256 $(sha256sum <"$first_zip" | cut -d' ' -f1)"
 else
     fail "the archives of the two builds differ"
 fi
 
+# The installer package of each archive, made from each source folder some
+# seconds apart: wixl's own package code and clock time must not get in.
+first_msi=$work/first.msi second_msi=$work/second.msi
+make_msi() { # source-root build-dir archive output
+    python3 "$1/release/make_msi.py" --archive "$3" --wxs "$1/release/Kestrava.wxs" \
+        --icon "$1/res/pictures/kestrava.ico" --version "$(cat "$2/release-version.txt")" \
+        --help-link "$(cat "$2/release-help-link.txt")" --date "$date" --output "$4" >/dev/null
+}
+make_msi "$root" "$first" "$first_zip" "$first_msi"
+sleep 2
+make_msi "$second_root" "$second" "$second_zip" "$second_msi"
+if cmp -s "$first_msi" "$second_msi"; then
+    echo "installer package: identical, SHA-256 $(sha256sum <"$first_msi" | cut -d' ' -f1)"
+else
+    fail "the installer packages of the two builds differ; first differing bytes (offset, octal values):"
+    cmp -l "$first_msi" "$second_msi" | head -n 8 || true
+fi
+
 [ "$failures" -eq 0 ] || exit 1
-echo "reproducible: two builds in two folders gave the same programs and archive"
+echo "reproducible: two builds in two folders gave the same programs, archive and installer package"

@@ -6,13 +6,15 @@
 # (release/sign_programs.sh) and packed (release/make_release_zip.py); from
 # the unpacked archive, each program verifies with osslsigncode against that
 # certificate, with a SHA-256 digest, and fails against another one;
-# SHA256SUMS.txt matches the files; the built programs stay unsigned.
+# SHA256SUMS.txt matches the files; the built programs stay unsigned. The
+# installer package made from that archive is signed the same way and
+# verifies likewise, and holds the archive's signed files.
 # Exit code 77: a tool is missing (the test is then reported as skipped).
 set -euo pipefail
 listing=$1 work=$2
 root=$(cd "$(dirname "$0")/../.." && pwd)
 
-for tool in osslsigncode openssl sha256sum python3; do
+for tool in osslsigncode openssl sha256sum python3 wixl msibuild; do
     command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed (./dev installs it)"; exit 77; }
 done
 
@@ -33,6 +35,7 @@ openssl pkcs12 -export -inkey signer.key -in signer.pem -out signer.pfx -passout
 
 KESTRAVA_SIGN_PASSWORD=$password "$root/release/sign_programs.sh" signer.pfx "$listing" signed
 python3 "$root/release/make_release_zip.py" --programs signed/programs.txt --readme "$root/README.md" --admin-guide "$root/docs/admin-guide.md" \
+    --license "$root/release/LICENSE.txt" \
     --output Kestrava-signed-win32.zip --date 946684800 >/dev/null
 python3 -m zipfile -e Kestrava-signed-win32.zip unpacked
 
@@ -63,7 +66,32 @@ if (cd unpacked && sha256sum --quiet -c SHA256SUMS.txt); then
 else
     fail "SHA256SUMS.txt does not match the archive's files"
 fi
-[ "$(wc -l <unpacked/SHA256SUMS.txt)" -eq $((count + 2)) ] || fail "SHA256SUMS.txt does not list every program, the README and the administrator's guide"
+[ "$(wc -l <unpacked/SHA256SUMS.txt)" -eq $((count + 3)) ] || fail "SHA256SUMS.txt does not list every program and the three texts"
+
+# The installer package, made from the signed programs' archive and signed
+# after it, as ./dev package --sign does.
+build=$(dirname "$listing")
+python3 "$root/release/make_msi.py" --archive Kestrava-signed-win32.zip --wxs "$root/release/Kestrava.wxs" \
+    --icon "$root/res/pictures/kestrava.ico" --version "$(cat "$build/release-version.txt")" \
+    --help-link "$(cat "$build/release-help-link.txt")" --date 946684800 --output Kestrava-x86.msi >/dev/null
+echo "$PWD/Kestrava-x86.msi" >msi.txt
+KESTRAVA_SIGN_PASSWORD=$password "$root/release/sign_programs.sh" signer.pfx msi.txt signed-msi
+if report=$(osslsigncode verify -CAfile signer.pem -in signed-msi/Kestrava-x86.msi 2>&1); then
+    grep -q "^Message digest algorithm *: SHA256" <<<"$report" || fail "the installer package is not signed with SHA-256"
+    echo "Kestrava-x86.msi: signature verifies against the signing certificate"
+else
+    fail "the installer package does not verify against the signing certificate"
+    echo "$report" | tail -n 5
+fi
+osslsigncode verify -CAfile other.pem -in signed-msi/Kestrava-x86.msi >/dev/null 2>&1 &&
+    fail "the installer package verifies against a certificate that did not sign it"
+python3 -m zipfile -e Kestrava-signed-win32.zip from-archive
+msiextract -C from-msi signed-msi/Kestrava-x86.msi >/dev/null
+for name in $(cd from-archive && ls); do
+    [ "$name" = SHA256SUMS.txt ] && continue
+    found=$(find from-msi -name "$name" -type f | head -n1)
+    [ -n "$found" ] && cmp -s "$found" "from-archive/$name" || fail "the signed installer package does not hold the archive's $name"
+done
 
 [ "$failures" -eq 0 ] || exit 1
-echo "signed release: $count programs verified"
+echo "signed release: $count programs and the installer package verified"

@@ -1,0 +1,111 @@
+#!/usr/bin/env python3
+"""tests/installer/check_package.py PACKAGE ARCHIVE VERSION HELP_LINK
+
+The installer package's tables, read with msiinfo: what Windows Installer
+and Apps & features will show, the files it installs (those of ARCHIVE), the
+upgrade rules, the event source, and that nothing in it runs a program or
+touches the Automatic Updates policy or the Windows Update service.
+Exit code 77: msiinfo is not installed (./dev installs msitools).
+"""
+import shutil
+import subprocess
+import sys
+import zipfile
+
+# Fixed for the product's life: every version finds the others through it.
+UPGRADE_CODE = "{0628BA2D-32D1-4AFE-856B-849E767637E0}"
+EVENT_SOURCE_KEY = r"SYSTEM\CurrentControlSet\Services\EventLog\Application\Kestrava"
+
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+
+
+def table(package, name):
+    """The rows of a table as dictionaries (an absent table has none)."""
+    result = subprocess.run(["msiinfo", "export", package, name], capture_output=True, text=True)
+    if result.returncode != 0:
+        return []
+    lines = result.stdout.split("\r\n") if "\r\n" in result.stdout else result.stdout.split("\n")
+    columns = lines[0].split("\t")
+    return [dict(zip(columns, line.split("\t"))) for line in lines[3:] if line]
+
+
+def main():
+    if len(sys.argv) != 5:
+        sys.exit(__doc__)
+    package, archive, version, help_link = sys.argv[1:]
+    if shutil.which("msiinfo") is None:
+        print("skipped: msiinfo is not installed (Debian package msitools; ./dev installs it)")
+        sys.exit(77)
+
+    properties = {row["Property"]: row["Value"] for row in table(package, "Property")}
+    expected = {
+        "ProductName": "Kestrava",
+        "Manufacturer": "Kestrava Software",
+        "ProductVersion": version,
+        "UpgradeCode": UPGRADE_CODE,
+        "ALLUSERS": "1",
+        "ARPNOMODIFY": "1",
+        "ARPNOREPAIR": "1",
+        "ARPHELPLINK": help_link,
+    }
+    for name, value in expected.items():
+        check(properties.get(name) == value, f"property {name} is {properties.get(name)!r}, not {value!r}")
+
+    summary = subprocess.run(["msiinfo", "suminfo", package], capture_output=True, text=True).stdout
+    check("Template: Intel;1033" in summary, "the package is not for x86 (Template)")
+
+    # Nothing runs: no custom action at all, no service touched.
+    for name in ("CustomAction", "ServiceControl", "ServiceInstall"):
+        rows = table(package, name)
+        check(not rows, f"the package has {name} rows: {rows}")
+
+    # The files: the archive's, by name and size, into Program Files\Kestrava.
+    with zipfile.ZipFile(archive) as zipped:
+        sizes = {info.filename: info.file_size for info in zipped.infolist() if info.filename != "SHA256SUMS.txt"}
+    files = {row["FileName"]: int(row["FileSize"]) for row in table(package, "File")}
+    check(files == sizes, f"the package's files {files} are not the archive's {sizes}")
+    directories = {row["Directory"]: row for row in table(package, "Directory")}
+    folder = directories.get("INSTALLFOLDER", {})
+    check(folder.get("Directory_Parent") == "ProgramFilesFolder" and folder.get("DefaultDir") == "Kestrava",
+          f"the install folder is {folder}, not ProgramFilesFolder\\Kestrava")
+
+    shortcuts = table(package, "Shortcut")
+    check([(s["Directory_"], s["Name"], s["Target"]) for s in shortcuts] ==
+          [("ProgramMenuFolder", "Kestrava", "[#KestravaExe]")],
+          f"the shortcuts are {shortcuts}, not one to Kestrava.exe in the Start menu")
+
+    # Upgrades: older versions are removed, a newer one refuses with a message.
+    upgrade = table(package, "Upgrade")
+    check(any(r["UpgradeCode"] == UPGRADE_CODE and r["VersionMax"] == version and r["VersionMin"] == ""
+              and r["ActionProperty"] == "WIX_UPGRADE_DETECTED" for r in upgrade), f"no upgrade of older versions: {upgrade}")
+    check(any(r["UpgradeCode"] == UPGRADE_CODE and r["VersionMin"] == version
+              and r["ActionProperty"] == "WIX_DOWNGRADE_DETECTED" for r in upgrade), f"no detection of newer versions: {upgrade}")
+    conditions = table(package, "LaunchCondition")
+    check({"Condition": "NOT WIX_DOWNGRADE_DETECTED", "Description": "A newer version of Kestrava is already installed."}
+          in conditions, f"no refusal of a downgrade with its message: {conditions}")
+    sequence = [row["Action"] for row in table(package, "InstallExecuteSequence")]
+    check("RemoveExistingProducts" in sequence, "the older version is never removed")
+
+    # The registry: the event source and nothing else.
+    registry = sorted((r["Root"], r["Key"].rstrip("\\"), r["Name"], r["Value"]) for r in table(package, "Registry"))
+    check(registry == sorted([
+        ("2", EVENT_SOURCE_KEY, "*", ""),
+        ("2", EVENT_SOURCE_KEY, "EventMessageFile", "#%[INSTALLFOLDER]Kestrava.exe"),
+        ("2", EVENT_SOURCE_KEY, "TypesSupported", "#7"),
+    ]), f"the registry rows are not the event source's alone: {registry}")
+
+    for failure in failures:
+        print(f"FAIL: {failure}")
+    if failures:
+        sys.exit(1)
+    print(f"{package}: {len(files)} files, version {version}, upgrade code {UPGRADE_CODE}, "
+          "no custom action, the event source the only registry rows")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,251 @@
+#!/bin/bash
+# tests/installer/msi_lifecycle.sh STEP STATE_DIR PACKAGE ARCHIVE HELP_LINK
+#
+# The installer package under Wine's own msiexec, in a Wine prefix of its
+# own (STATE_DIR/prefix, made fresh by the first step), one step per CTest
+# test, in this order:
+#   fresh-prefix   a new prefix; the Automatic Updates policy and the Windows
+#                  Update service set as an administrator might have left
+#                  them, and recorded
+#   install-older  a package of an older version (made here from ARCHIVE)
+#                  installs silently
+#   upgrade        PACKAGE replaces it: the archive's files in
+#                  Program Files (x86)\Kestrava, the shortcut, one Apps &
+#                  features entry (the new one), the event source
+#   run-installed  the installed kestravac.exe reads the status (exit 77,
+#                  skipped, where this machine cannot run 32-bit programs)
+#   reinstall      PACKAGE once more: exit 0 and nothing changes
+#   downgrade      the older package refuses, says why, changes nothing
+#   uninstall      no file, shortcut, entry or event source left
+#   cleanup        the prefix's wineserver stopped, the prefix removed
+# After every step, the policy and the service are what fresh-prefix left.
+# Runs inside tests/wine-session.sh (its display; the session's own prefix
+# is not touched).
+set -euo pipefail
+step=$1 state=$2 package=$3 archive=$4 help_link=$5
+root=$(cd "$(dirname "$0")/../.." && pwd)
+
+export WINEPREFIX=$state/prefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+WINE=/usr/lib/wine/wine64
+WINESERVER=/usr/lib/wine/wineserver
+drive_c=$WINEPREFIX/drive_c
+folder="$drive_c/Program Files (x86)/Kestrava"
+policy_key='HKLM\SOFTWARE\Policies\Microsoft\Windows\WindowsUpdate\AU'
+service_key='HKLM\SYSTEM\CurrentControlSet\Services\wuauserv'
+event_key='HKLM\SYSTEM\CurrentControlSet\Services\EventLog\Application\Kestrava'
+uninstall_key='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall'
+older_version=0.1
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+finish() {
+    [ "$failures" -eq 0 ] || { echo "$step: $failures failure(s)"; exit 1; }
+    echo "$step: passed"
+}
+
+if [ "$step" != fresh-prefix ] && [ "$step" != cleanup ] && [ ! -f "$state/machine-before.txt" ]; then
+    echo "no prefix: the step fresh-prefix runs first"
+    exit 1
+fi
+for file in "$package" "$archive"; do
+    [ -f "$file" ] || { echo "$file is missing: ./dev package writes it"; exit 1; }
+done
+
+reg_query() { "$WINE" reg query "$@" 2>/dev/null | tr -d '\r'; }
+
+# What no install or uninstall may change: the policy and the service.
+machine_state() {
+    echo "policy:"; reg_query "$policy_key" /reg:64 || echo "(no policy key)"
+    echo "service start:"; reg_query "$service_key" /v Start || echo "(no service)"
+}
+
+# What a package leaves on the machine: files with their hashes and times,
+# the shortcut, the Apps & features entries of Kestrava, the event source.
+installed_state() {
+    echo "folder:"
+    if [ -d "$folder" ]; then
+        (cd "$folder" && find . -printf '%P %s %T@\n' | sort && find . -type f -exec sha256sum {} + | sort -k2)
+    fi
+    # A shortcut by its bytes: Wine's msiexec writes it anew, with the same
+    # bytes, on every install of the package, even when nothing changes.
+    echo "shortcuts:"
+    (cd "$drive_c" && find . -iname 'Kestrava*.lnk' -exec sha256sum {} + | sort -k2)
+    echo "entries:"
+    local view
+    for view in /reg:32 /reg:64; do
+        reg_query "$uninstall_key" /s "$view" | awk -v view="$view" '
+            /^HKEY/ { key = $0; next }
+            /DisplayName +REG_SZ +Kestrava$/ { print view, key }'
+    done
+    echo "event source:"
+    local source
+    if source=$(reg_query "$event_key"); then echo "$source"; else echo "(none)"; fi
+}
+
+# Apps & features: the value of NAME in the Kestrava entry (32-bit view).
+entry_value() {
+    local key
+    key=$(installed_state | sed -n 's#^/reg:32 ##p' | head -n1)
+    [ -n "$key" ] || return 1
+    reg_query "$key" /v "$1" /reg:32 | awk -v name="$1" '$1 == name { $1 = ""; $2 = ""; sub(/^ +/, ""); print }'
+}
+
+# msiexec with a verbose log; prints its exit code. Its code reaches this
+# shell only as the low byte of a process status (1603 would come out as
+# 67), so a batch file inside Wine reads it whole from ERRORLEVEL.
+msiexec() {
+    local log=$1; shift
+    local batch=$state/msiexec.cmd
+    printf '@start /wait msiexec %%*\r\n@echo msiexec-exit=%%ERRORLEVEL%%\r\n' >"$batch"
+    "$WINE" cmd /c "$(winepath_of "$batch")" "$@" /qn /l*v "$(winepath_of "$log")" 2>/dev/null |
+        tr -d '\r' | sed -n 's/^msiexec-exit=//p' || true
+}
+winepath_of() { "$WINE" winepath -w "$1" 2>/dev/null | tr -d '\r'; }
+
+older_package() {
+    local older=$state/Kestrava-$older_version-x86.msi
+    if [ ! -f "$older" ]; then
+        python3 "$root/release/make_msi.py" --archive "$archive" --wxs "$root/release/Kestrava.wxs" \
+            --icon "$root/res/pictures/kestrava.ico" --version "$older_version" \
+            --help-link "$help_link" --date 946684800 --output "$older" >/dev/null
+    fi
+    echo "$older"
+}
+
+check_machine_unchanged() {
+    if ! machine_state | diff "$state/machine-before.txt" - >"$state/machine.diff"; then
+        fail "the policy or the service changed:"
+        cat "$state/machine.diff"
+    fi
+}
+
+from_archive() {
+    python3 -c 'import sys, zipfile; sys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).read(sys.argv[2]))' "$archive" "$1"
+}
+
+check_installed_files() {
+    local name
+    for name in Kestrava.exe kestravac.exe LICENSE.txt README.txt ADMIN-GUIDE.txt; do
+        if [ ! -f "$folder/$name" ]; then
+            fail "$name is not in Program Files (x86)\\Kestrava"
+        elif ! cmp -s "$folder/$name" <(from_archive "$name"); then
+            fail "$name differs from the archive's"
+        fi
+    done
+    [ ! -e "$drive_c/Program Files/Kestrava" ] || fail "a Kestrava folder in the 64-bit Program Files"
+}
+
+case $step in
+fresh-prefix)
+    [ -d "$WINEPREFIX" ] && { "$WINESERVER" -k 2>/dev/null || true; rm -rf "$WINEPREFIX"; }
+    rm -rf "$state"
+    mkdir -p "$state"
+    "$WINE" wineboot -i >/dev/null 2>&1
+    "$WINESERVER" -w
+    # Updates switched off, as Kestrava's "Disable" leaves them.
+    for value in NoAutoUpdate AUOptions NoAutoRebootWithLoggedOnUsers; do
+        "$WINE" reg add "$policy_key" /v "$value" /t REG_DWORD /d 1 /f /reg:64 >/dev/null 2>&1
+    done
+    "$WINE" reg add "$service_key" /v Start /t REG_DWORD /d 4 /f >/dev/null 2>&1
+    machine_state >"$state/machine-before.txt"
+    grep -q 'NoAutoUpdate.*0x1' "$state/machine-before.txt" || fail "the policy could not be set"
+    grep -q 'Start.*0x4' "$state/machine-before.txt" || fail "the service could not be disabled"
+    installed_state | grep -q '^/reg:' && fail "a new prefix already lists Kestrava"
+    cat "$state/machine-before.txt"
+    ;;
+
+install-older)
+    older=$(older_package)
+    code=$(msiexec "$state/install-older.log" /i "$(winepath_of "$older")")
+    [ "$code" = 0 ] || fail "msiexec /i of version $older_version exited $code"
+    [ "$(entry_value DisplayVersion)" = "$older_version" ] || fail "Apps & features does not show version $older_version"
+    check_installed_files
+    check_machine_unchanged
+    ;;
+
+upgrade)
+    version=$(basename "$archive" -win32.zip)
+    version=${version#Kestrava-}
+    code=$(msiexec "$state/upgrade.log" /i "$(winepath_of "$package")")
+    [ "$code" = 0 ] || fail "msiexec /i exited $code"
+    installed_state >"$state/installed.txt"
+    check_installed_files
+    entries=$(grep -c '^/reg:' "$state/installed.txt" || true)
+    [ "$entries" = 1 ] || { fail "$entries Apps & features entries of Kestrava (one expected):"; grep '^/reg:' "$state/installed.txt"; }
+    [ "$(entry_value DisplayVersion)" = "$version" ] || fail "Apps & features shows version '$(entry_value DisplayVersion)', not $version"
+    [ "$(entry_value Publisher)" = "Kestrava Software" ] || fail "no publisher in Apps & features"
+    [ "$(entry_value HelpLink)" = "$help_link" ] || fail "no help link in Apps & features"
+    [ "$(entry_value NoModify)" = 0x1 ] || fail "Apps & features offers to modify"
+    [ "$(entry_value NoRepair)" = 0x1 ] || fail "Apps & features offers to repair"
+    grep -q 'Start Menu/Programs/Kestrava.lnk$' "$state/installed.txt" || fail "no Start menu shortcut"
+    grep -qi 'EventMessageFile *REG_EXPAND_SZ *C:\\Program Files (x86)\\Kestrava\\Kestrava.exe$' "$state/installed.txt" ||
+        fail "the event source's message file is not Kestrava.exe as REG_EXPAND_SZ"
+    grep -q 'TypesSupported *REG_DWORD *0x7$' "$state/installed.txt" || fail "the event source's TypesSupported is not 7"
+    check_machine_unchanged
+    cat "$state/installed.txt"
+    ;;
+
+run-installed)
+    if [ -n "${KESTRAVA_I386_UNAVAILABLE:-}" ]; then
+        echo "skipped: this machine cannot run the installed 32-bit kestravac.exe: $KESTRAVA_I386_UNAVAILABLE"
+        exit 77
+    fi
+    set +e
+    output=$(/usr/lib/wine/wine "$folder/kestravac.exe" status 2>&1 | tr -d '\r')
+    code=$?
+    set -e
+    echo "$output"
+    [ "$code" = 0 ] || fail "the installed kestravac.exe status exited $code"
+    grep -q '^Current AutoUpdate Status: DISABLED$' <<<"$output" || fail "the installed kestravac.exe does not read the policy"
+    check_machine_unchanged
+    ;;
+
+reinstall)
+    code=$(msiexec "$state/reinstall.log" /i "$(winepath_of "$package")")
+    [ "$code" = 0 ] || fail "a second msiexec /i of the same package exited $code"
+    if ! installed_state | diff "$state/installed.txt" - >"$state/reinstall.diff"; then
+        fail "a second install of the same package changed:"
+        cat "$state/reinstall.diff"
+    fi
+    check_machine_unchanged
+    ;;
+
+downgrade)
+    older=$(older_package)
+    code=$(msiexec "$state/downgrade.log" /i "$(winepath_of "$older")")
+    # 1603: the installation failed (the launch condition that carries the
+    # message "A newer version of Kestrava is already installed."; Wine's
+    # log does not repeat the message, the table check reads it).
+    [ "$code" = 1603 ] || fail "msiexec /i of an older package over a newer one exited '$code', not 1603"
+    tr -d '\0' <"$state/downgrade.log" | grep -q "WIX_DOWNGRADE_DETECTED = {" ||
+        fail "the log does not show the newer version detected"
+    if ! installed_state | diff "$state/installed.txt" - >"$state/downgrade.diff"; then
+        fail "the refused downgrade changed:"
+        cat "$state/downgrade.diff"
+    fi
+    check_machine_unchanged
+    ;;
+
+uninstall)
+    code=$(msiexec "$state/uninstall.log" /x "$(winepath_of "$package")")
+    [ "$code" = 0 ] || fail "msiexec /x exited $code"
+    left=$(installed_state)
+    expected=$'folder:\nshortcuts:\nentries:\nevent source:\n(none)'
+    [ "$left" = "$expected" ] || { fail "the uninstall left something behind:"; echo "$left"; }
+    [ ! -e "$folder" ] || fail "the folder Program Files (x86)\\Kestrava is still there"
+    check_machine_unchanged
+    ;;
+
+cleanup)
+    if [ -d "$WINEPREFIX" ]; then
+        "$WINESERVER" -k 2>/dev/null || true
+        rm -rf "$WINEPREFIX"
+    fi
+    ;;
+
+*)
+    echo "usage: $0 fresh-prefix|install-older|upgrade|run-installed|reinstall|downgrade|uninstall|cleanup STATE_DIR PACKAGE ARCHIVE HELP_LINK" >&2
+    exit 2
+    ;;
+esac
+finish
