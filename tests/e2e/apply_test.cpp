@@ -149,6 +149,7 @@ TEST_F(E2eRefusedApply, ShowsTheErrorAndChangesNothing) {
     ASSERT_TRUE(statusBefore.has_value());
     const std::string tipBefore = TipShownOver(app, app.Control(IDC_STATUS_BUTTON));
     ASSERT_EQ(tipBefore, "Current AutoUpdate Status: DISABLED");
+    ASSERT_TRUE(StatusBackAtRest(app, *statusBefore));
 
     app.ClickActionButton();
     MessageBoxContent message;

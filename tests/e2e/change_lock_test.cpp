@@ -98,6 +98,7 @@ TEST_F(ChangeLockE2e, TheWindowSaysAnotherChangeIsInProgressAndLeavesEverythingA
     ASSERT_TRUE(statusBefore.has_value());
     const std::string tipBefore = TipShownOver(app, app.Control(IDC_STATUS_BUTTON));
     ASSERT_EQ(tipBefore, "Current AutoUpdate Status: ENABLED");
+    ASSERT_TRUE(StatusBackAtRest(app, *statusBefore));
     ASSERT_TRUE(m_holder.Start());
 
     app.ClickActionButton();

@@ -61,6 +61,14 @@ std::optional<PixelImage> CaptureStatusDisplay(const KestravaApp& app) {
     return ::testing::AssertionSuccess();
 }
 
+::testing::AssertionResult StatusBackAtRest(const KestravaApp& app, const PixelImage& before) {
+    ::testing::AssertionResult last = ::testing::AssertionFailure();
+    if (WaitUntil([&] { return static_cast<bool>(last = StatusShownAsBefore(app, before)); })) {
+        return ::testing::AssertionSuccess();
+    }
+    return last << " (the pointer had left it)";
+}
+
 std::string TipShownOver(const KestravaApp& app, HWND control) {
     const POINT rest = RestingPointOf(app.Dialog());
     if (!MovePointerTo(rest) || !WaitUntil([&] { return !AnyTipShown(app); }) ||

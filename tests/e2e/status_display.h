@@ -27,6 +27,13 @@ std::optional<PixelImage> CaptureStatusDisplay(const KestravaApp& app);
 // pixels of difference at most.
 ::testing::AssertionResult StatusShownAsBefore(const KestravaApp& app, const PixelImage& before);
 
+// Waits (bounded) until the status display, drawn again each time, is as
+// `before` once more after the pointer has left it: the hover look goes when
+// the control is told of the leave, which Wine does from a timer, later than
+// the tip goes. For a resting look taken before anything was changed; a
+// comparison after a change stays StatusShownAsBefore, once.
+::testing::AssertionResult StatusBackAtRest(const KestravaApp& app, const PixelImage& before);
+
 // The tip that shows once the pointer rests on a control, read from the tip
 // window itself; the pointer first rests where no tip shows, and rests there
 // again afterwards, the tip gone. Empty when none showed or it stayed.
