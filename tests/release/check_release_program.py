@@ -452,7 +452,7 @@ def check_size(args):
         print(f"  {library:32} {sum(b for b, _ in objects):>8,}  ({largest})")
     fail(f"{program_name} is {size:,} bytes without resources, {size - budget:,} over its budget of "
          f"{args.budget_kib} KB ({budget:,} bytes, set in {args.budget_file}). What each part held when last "
-         f"measured is in the README's \"Executable size\" table; a library member that came in new is named, "
+         f"measured is in the developer's guide's \"Executable size\" table (docs/developer-guide.md); a library member that came in new is named, "
          f"with what asked for it, under \"Archive member included\" in the map")
 
 
