@@ -158,10 +158,14 @@ void CMorvaneDlg::CheckAutoUpdateStatus() {
     // say off; a read that fails counts as on.
     const BOOL bAutoUpdateOn = kestrava::ReadAutoUpdateStatus();
     // Group Policy or an MDM policy that sets other values than the policy
-    // key holds will not leave the status as shown.
+    // key holds will not leave the status as shown. The policy key is read
+    // again only where there is another source to compare it with.
     const std::vector<kestrava::PolicySource> sources = kestrava::ReadPolicySources();
-    m_strOtherSourcesTip = kestrava::GetOtherSourcesToolTip(
-        sources, kestrava::FindPolicyConflicts(sources, kestrava::ReadPolicyFacts()));
+    m_strOtherSourcesTip.clear();
+    if (!sources.empty()) {
+        m_strOtherSourcesTip = kestrava::GetOtherSourcesToolTip(
+            sources, kestrava::FindPolicyConflicts(sources, kestrava::ReadPolicyFacts()));
+    }
     ShowAutoUpdateStatus(bAutoUpdateOn);
     OfferOppositeOf(bAutoUpdateOn);
 }
