@@ -48,8 +48,9 @@ def fail(message):
 
 # ---- PE resources -----------------------------------------------------------
 
-def read_resources(path):
-    """{(type, name, language): bytes} of the file's resource section."""
+def read_pe(path):
+    """The file's bytes, where its optional header starts, that header's
+    size and the number of sections; fails on anything but a PE file."""
     with open(path, "rb") as f:
         data = f.read()
     if data[:2] != b"MZ":
@@ -59,7 +60,12 @@ def read_resources(path):
         fail(f"{path} has no PE header")
     sections_count, = struct.unpack_from("<H", data, pe + 6)
     optional_size, = struct.unpack_from("<H", data, pe + 20)
-    optional = pe + 24
+    return data, pe + 24, optional_size, sections_count
+
+
+def read_resources(path):
+    """{(type, name, language): bytes} of the file's resource section."""
+    data, optional, optional_size, sections_count = read_pe(path)
     magic, = struct.unpack_from("<H", data, optional)
     directories = optional + (96 if magic == 0x10B else 112)
     resource_rva, resource_size = struct.unpack_from("<II", data, directories + 2 * 8)
@@ -280,16 +286,8 @@ def check_vector_code(args):
 def read_sections(path):
     """[(name, virtual size, size in the file)] of a PE file's sections, and
     the file's length."""
-    with open(path, "rb") as f:
-        data = f.read()
-    if data[:2] != b"MZ":
-        fail(f"{path} is not a PE file")
-    pe = struct.unpack_from("<I", data, 0x3C)[0]
-    if data[pe:pe + 4] != b"PE\0\0":
-        fail(f"{path} has no PE header")
-    sections_count, = struct.unpack_from("<H", data, pe + 6)
-    optional_size, = struct.unpack_from("<H", data, pe + 20)
-    table = pe + 24 + optional_size
+    data, optional, optional_size, sections_count = read_pe(path)
+    table = optional + optional_size
     sections = []
     for i in range(sections_count):
         name, vsize, _, raw_size = struct.unpack_from("<8sIII", data, table + 40 * i)
