@@ -87,8 +87,9 @@ std::string TipShownOver(const KestravaApp& app, HWND control) {
         }
         return false;
     });
-    // Back at rest: the tip goes when the control has seen the pointer
-    // leave, and with it the hover look.
+    // Back at rest, the tip gone. The control's hover look can outlast the
+    // tip (Wine tells it of the leave from a timer): a caller that compares
+    // the look next waits for it with StatusBackAtRest.
     if (!MovePointerTo(rest) || !WaitUntil([&] { return !AnyTipShown(app); }) || !app.Settle()) {
         return {};
     }

@@ -36,7 +36,8 @@ std::optional<PixelImage> CaptureStatusDisplay(const KestravaApp& app);
 
 // The tip that shows once the pointer rests on a control, read from the tip
 // window itself; the pointer first rests where no tip shows, and rests there
-// again afterwards, the tip gone. Empty when none showed or it stayed.
+// again afterwards, the tip gone (the control's hover look may not be yet).
+// Empty when none showed or it stayed.
 std::string TipShownOver(const KestravaApp& app, HWND control);
 
 }  // namespace kestrava::e2e
