@@ -12,7 +12,7 @@
 #include "framework/gdi.h"
 #include "framework/standard_controls.h"
 #include "res/resource.h"
-#include "update/auto_update_policy.h"
+#include "update/policy/auto_update_policy.h"
 
 namespace kestrava {
 class VersionNoticeChannel;

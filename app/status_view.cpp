@@ -1,7 +1,7 @@
 #include "app/status_view.h"
 
 #include "res/resource.h"
-#include "update/status_rules.h"
+#include "update/status/status_rules.h"
 
 namespace kestrava {
 

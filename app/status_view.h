@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "update/apply_sequence.h"
+#include "update/change/apply_sequence.h"
 
 namespace kestrava {
 

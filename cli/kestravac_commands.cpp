@@ -6,12 +6,12 @@
 
 #include "cli/exit_codes.h"
 #include "cli/status_format.h"
-#include "update/apply_change.h"
-#include "update/auto_update_status.h"
-#include "update/machine_facts_reader.h"
-#include "update/policy_sources_reader.h"
-#include "update/status_notes.h"
-#include "update/update_service.h"
+#include "update/change/apply_change.h"
+#include "update/status/auto_update_status.h"
+#include "update/status/machine_facts_reader.h"
+#include "update/sources/policy_sources_reader.h"
+#include "update/status/status_notes.h"
+#include "update/service/update_service.h"
 
 namespace kestrava::cli {
 

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "cli/command_line.h"
-#include "update/apply_sequence.h"
-#include "update/registry_writer.h"
+#include "update/change/apply_sequence.h"
+#include "update/policy/registry_writer.h"
 
 namespace kestrava::cli {
 

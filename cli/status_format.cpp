@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "update/auto_update_policy.h"
-#include "update/update_service_name.h"
+#include "update/policy/auto_update_policy.h"
+#include "update/service/update_service_name.h"
 
 namespace kestrava::cli {
 

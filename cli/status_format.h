@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "update/machine_facts.h"
-#include "update/policy_sources.h"
-#include "update/status_notes.h"
+#include "update/status/machine_facts.h"
+#include "update/sources/policy_sources.h"
+#include "update/status/status_notes.h"
 
 namespace kestrava::cli {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
-#include "update/registry_pol.h"
+#include "update/sources/registry_pol.h"
 
 namespace {
 

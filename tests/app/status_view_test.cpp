@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "update/status_rules.h"
+#include "update/status/status_rules.h"
 
 namespace kestrava {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tests/cli/kestravac_fixture.h"
-#include "update/auto_update_status.h"
+#include "update/status/auto_update_status.h"
 
 namespace kestrava::test {
 namespace {

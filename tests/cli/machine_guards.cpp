@@ -1,7 +1,7 @@
 #include "tests/cli/machine_guards.h"
 
 #include "tests/support/registry_tree.h"
-#include "update/auto_update_policy.h"
+#include "update/policy/auto_update_policy.h"
 
 namespace kestrava::test {
 

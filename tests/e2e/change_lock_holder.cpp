@@ -4,7 +4,7 @@
 //   change_lock_holder.exe <event name>
 #include <windows.h>
 
-#include "update/change_lock.h"
+#include "update/change/change_lock.h"
 
 int wmain(int argc, wchar_t** argv) {
     if (argc != 2) {

@@ -9,7 +9,7 @@
 
 #include "res/resource.h"
 #include "tests/cli/kestravac_runner.h"
-#include "update/update_service.h"
+#include "update/service/update_service.h"
 
 namespace kestrava::e2e {
 namespace {

@@ -17,7 +17,7 @@
 #include "tests/e2e/process_resources.h"
 #include "tests/support/programs_under_test.h"
 #include "tests/support/system_state.h"
-#include "update/registry_writer.h"
+#include "update/policy/registry_writer.h"
 
 namespace kestrava::e2e {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <winhttp.h>
 
-#include "update/registry_key.h"
+#include "update/policy/registry_key.h"
 
 namespace kestrava::e2e {
 

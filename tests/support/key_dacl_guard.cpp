@@ -3,7 +3,7 @@
 #include <sddl.h>
 
 #include "tests/support/registry_tree.h"
-#include "update/registry_key.h"
+#include "update/policy/registry_key.h"
 
 namespace kestrava::test {
 

@@ -1,8 +1,8 @@
 #include <iomanip>
 
 #include "tests/support/system_state.h"
-#include "update/auto_update_policy.h"
-#include "update/registry_key.h"
+#include "update/policy/auto_update_policy.h"
+#include "update/policy/registry_key.h"
 
 namespace kestrava::test {
 

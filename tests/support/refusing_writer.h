@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "update/registry_writer.h"
+#include "update/policy/registry_writer.h"
 
 namespace kestrava::test {
 

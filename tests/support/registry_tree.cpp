@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "update/registry_key.h"
+#include "update/policy/registry_key.h"
 
 namespace kestrava::test {
 

@@ -1,8 +1,8 @@
 #include <vector>
 
 #include "tests/support/system_state.h"
-#include "update/service_handle.h"
-#include "update/update_service.h"
+#include "update/service/service_handle.h"
+#include "update/service/update_service.h"
 
 namespace kestrava::test {
 

@@ -1,6 +1,6 @@
 // The status check and the one apply path of the window and kestravac,
 // against the real registry, service control manager and change lock.
-#include "update/apply_change.h"
+#include "update/change/apply_change.h"
 
 #include <sddl.h>
 
@@ -12,11 +12,11 @@
 #include "tests/support/key_dacl_guard.h"
 #include "tests/support/refusing_writer.h"
 #include "tests/support/system_state.h"
-#include "update/auto_update_status.h"
-#include "update/change_event_log.h"
-#include "update/change_lock.h"
-#include "update/service_defaults.h"
-#include "update/update_service.h"
+#include "update/status/auto_update_status.h"
+#include "update/eventlog/change_event_log.h"
+#include "update/change/change_lock.h"
+#include "update/service/service_defaults.h"
+#include "update/service/update_service.h"
 
 namespace kestrava {
 namespace {

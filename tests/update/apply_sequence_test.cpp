@@ -1,4 +1,4 @@
-#include "update/apply_sequence.h"
+#include "update/change/apply_sequence.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "update/auto_update_policy.h"
+#include "update/policy/auto_update_policy.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "update/change_event.h"
+#include "update/eventlog/change_event.h"
 
 #include <gtest/gtest.h>
 

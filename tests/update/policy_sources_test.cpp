@@ -1,14 +1,14 @@
 // The other owners of the settings against what the policy key holds:
 // which source sets something different, value by value, and how that is
 // said; and where a domain policy object's cached copy may be looked for.
-#include "update/policy_sources.h"
+#include "update/sources/policy_sources.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "update/apply_sequence.h"
+#include "update/change/apply_sequence.h"
 
 namespace kestrava {
 namespace {

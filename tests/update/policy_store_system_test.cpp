@@ -1,5 +1,5 @@
 // The policy store against the real registry.
-#include "update/policy_store.h"
+#include "update/policy/policy_store.h"
 
 #include <gtest/gtest.h>
 

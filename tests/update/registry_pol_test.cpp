@@ -1,6 +1,6 @@
 // Group Policy registry files as Windows writes them, and as they arrive
 // damaged: what the Automatic Updates key's entries come to.
-#include "update/registry_pol.h"
+#include "update/sources/registry_pol.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // Where the pieces of the switch disagree: the notes of a detailed status,
 // and Windows' own service start by version.
-#include "update/status_notes.h"
+#include "update/status/status_notes.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "update/service_defaults.h"
+#include "update/service/service_defaults.h"
 
 namespace kestrava {
 namespace {

@@ -1,4 +1,4 @@
-#include "update/status_rules.h"
+#include "update/status/status_rules.h"
 
 #include <gtest/gtest.h>
 

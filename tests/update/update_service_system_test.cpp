@@ -1,5 +1,5 @@
 // Service control against the real service control manager.
-#include "update/update_service.h"
+#include "update/service/update_service.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,124 @@
+#include "update/change/apply_change.h"
+
+#include "common/trace.h"
+#include "update/eventlog/change_event_log.h"
+#include "update/change/change_lock.h"
+#include "update/status/machine_facts_reader.h"
+#include "update/sources/policy_sources_reader.h"
+#include "update/policy/policy_store.h"
+#include "update/service/update_service.h"
+
+namespace kestrava {
+
+namespace {
+
+// The service steps of enable or disable; the start-type step decides the
+// result (a refused stop request is no failure).
+StepResult SwitchUpdateService(bool enable) {
+    StepResult result;
+    for (const ServiceStep step : GetServiceSteps(enable)) {
+        switch (step) {
+        case ServiceStep::SendStopRequest:
+            ControlService();
+            break;
+        case ServiceStep::SetStartAutomatic:
+        case ServiceStep::SetStartDisabled: {
+            const DWORD dwError =
+                SetUpdateServiceStartType(step == ServiceStep::SetStartAutomatic ? SERVICE_AUTO_START : SERVICE_DISABLED);
+            result = {dwError == ERROR_SUCCESS, static_cast<std::uint32_t>(dwError)};
+            break;
+        }
+        }
+    }
+    return result;
+}
+
+void RunPolicyStep(const ChangeRequest& request, RegistryWriter& writer, ChangeResult& result) {
+    PolicyChange change;
+    if (request.kind == ChangeKind::Defaults) {
+        const PolicyRemoval removal = RemovePolicyValues(writer);
+        change = removal.change;
+        result.bPolicyKeyRemoved = removal.bKeyRemoved;
+    } else {
+        const bool enable = request.kind == ChangeKind::Enable;
+        KTRACE("%s - %s Autoupdate on Windows", "SetRegistryValue", enable ? "Enabling" : "Disabling");
+        KTRACE("%s - dwAutoUpdate = %d , dwOptions = %d, dwDoNotRestart = %d", "SetRegistryValue",
+               static_cast<int>(request.policy.dwAutoUpdate), static_cast<int>(request.policy.dwOptions),
+               static_cast<int>(request.policy.dwDoNotRestart));
+        change = WritePolicyValues(request.policy, writer);
+    }
+    result.policy = {static_cast<bool>(change), static_cast<std::uint32_t>(change.status)};
+    result.bPolicyLeftAsItWas = change.bLeftAsItWas;
+}
+
+void RunServiceStep(const ChangeRequest& request, const ServiceStartConfig& defaults, ChangeResult& result) {
+    if (request.kind != ChangeKind::Defaults) {
+        result.service = SwitchUpdateService(request.kind == ChangeKind::Enable);
+        return;
+    }
+    const ServiceStartChange change = SetServiceStartConfig(defaults);
+    result.service = {change.bStartTypeSet, static_cast<std::uint32_t>(change.dwError)};
+    result.bDelayedStartSet = change.bDelayedSet;
+}
+
+ChangeResult MakeChange(const ChangeRequest& request, RegistryWriter& writer) {
+    ChangeResult result;
+    result.kind = request.kind;
+    ServiceStartConfig defaults{};
+    if (request.kind == ChangeKind::Defaults) {
+        defaults = WindowsDefaultServiceStart();
+        result.dwStartTypeWanted = defaults.dwStartType;
+    } else {
+        result.dwStartTypeWanted = request.kind == ChangeKind::Enable ? SERVICE_AUTO_START : SERVICE_DISABLED;
+    }
+
+    ChangeLock lock(request.dwWaitMs);
+    switch (lock.State()) {
+    case LockState::TimedOut:
+        result.outcome = ChangeOutcome::Busy;
+        return result;
+    case LockState::Unavailable:
+        // Without the lock no change is safe; nothing was touched.
+        result.policy = {false, static_cast<std::uint32_t>(lock.Error())};
+        result.outcome = ChangeOutcome::Refused;
+        return result;
+    case LockState::AcquiredAfterAbandon:
+        result.bPreviousInterrupted = true;
+        break;
+    case LockState::Acquired:
+        break;
+    }
+
+    result.before = ReadStatusReport();
+    RunPolicyStep(request, writer, result);
+    if (result.policy.bDone) {
+        RunServiceStep(request, defaults, result);
+    }
+    result.after = ReadStatusReport();
+    lock.Release();
+
+    result.outcome = DecideChangeOutcome(result.policy, result.bPolicyLeftAsItWas, result.service,
+                                         PolicyShowsChange(request.kind, request.policy, result.after.policy),
+                                         ServiceShowsChange(result.dwStartTypeWanted, result.after.service),
+                                         !SameMachineState(result.before, result.after));
+    // Read-only and after the lock: the other owners of these settings.
+    NoteOtherPolicySources(result);
+    return result;
+}
+
+}  // namespace
+
+ChangeResult ApplyChange(const ChangeRequest& request) {
+    SystemRegistryWriter writer;
+    return ApplyChange(request, writer);
+}
+
+ChangeResult ApplyChange(const ChangeRequest& request, RegistryWriter& writer) {
+    ChangeResult result = MakeChange(request, writer);
+    // Once the lock is released: logging holds nobody up, and whatever it
+    // meets leaves the outcome as it is.
+    result.eventLog = LogChangeEvent(request, result);
+    return result;
+}
+
+}  // namespace kestrava

@@ -1,0 +1,232 @@
+#include "update/eventlog/change_event_log.h"
+
+#include <sddl.h>
+
+#include "kestrava_events.h"
+#include "kestrava_version.h"
+#include "update/eventlog/change_event.h"
+#include "update/policy/registry_key.h"
+
+namespace kestrava {
+
+// The IDs the portable code reports are those of the message table.
+static_assert(MSG_KESTRAVA_MESSAGE_FILE == kMessageFileSignatureId);
+static_assert(MSG_CHANGE_APPLIED == kChangeEventMessageIds[0] && MSG_CHANGE_UNCHANGED == kChangeEventMessageIds[1] &&
+              MSG_CHANGE_REFUSED == kChangeEventMessageIds[2] &&
+              MSG_CHANGE_SERVICE_NOT_SWITCHED == kChangeEventMessageIds[3] &&
+              MSG_CHANGE_NOT_PUT_BACK == kChangeEventMessageIds[4] && MSG_CHANGE_BUSY == kChangeEventMessageIds[5] &&
+              MSG_CHANGE_OTHER_SOURCE_DIFFERS == kChangeEventMessageIds[6]);
+
+namespace {
+
+// Fixed buffers rather than wide strings: the standard library's wide
+// string would add more code to the programs than the rest of this file.
+constexpr std::size_t kFieldChars = 512;
+using Field = wchar_t[kFieldChars];
+
+using EventSourceHandle = UniqueHandle<NullHandleTraits<HANDLE, &::DeregisterEventSource>>;
+using DataFileHandle = UniqueHandle<NullHandleTraits<HMODULE, &::FreeLibrary>>;
+
+// Appends ASCII text to a wide field, cutting what does not fit.
+void Append(wchar_t* field, std::size_t cch, const char* text) {
+    std::size_t at = lstrlenW(field);
+    for (; *text != '\0' && at + 1 < cch; ++text) {
+        field[at++] = static_cast<unsigned char>(*text);
+    }
+    field[at] = L'\0';
+}
+
+void AppendWide(wchar_t* field, std::size_t cch, const wchar_t* text) {
+    std::size_t at = lstrlenW(field);
+    for (; *text != L'\0' && at + 1 < cch; ++text) {
+        field[at++] = *text;
+    }
+    field[at] = L'\0';
+}
+
+// "kestravac.exe 3.0": the file that made the change, and its version.
+void PutProgram(Field field, const wchar_t* path) {
+    const wchar_t* name = path;
+    for (const wchar_t* p = path; *p != L'\0'; ++p) {
+        if (*p == L'\\' || *p == L'/') {
+            name = p + 1;
+        }
+    }
+    AppendWide(field, kFieldChars, *name != L'\0' ? name : L"unknown");
+    Append(field, kFieldChars, " " KESTRAVA_VERSION);
+}
+
+// DOMAIN\user of the process token (the SID where the name cannot be
+// looked up).
+void PutAccount(Field field, PSID sid) {
+    wchar_t name[256];
+    wchar_t domain[256];
+    DWORD cchName = ARRAYSIZE(name);
+    DWORD cchDomain = ARRAYSIZE(domain);
+    SID_NAME_USE use;
+    if (sid != nullptr && LookupAccountSidW(nullptr, sid, name, &cchName, domain, &cchDomain, &use)) {
+        if (cchDomain != 0) {
+            AppendWide(field, kFieldChars, domain);
+            AppendWide(field, kFieldChars, L"\\");
+        }
+        AppendWide(field, kFieldChars, name);
+        return;
+    }
+    wchar_t* text = nullptr;
+    if (sid != nullptr && ConvertSidToStringSidW(sid, &text)) {
+        AppendWide(field, kFieldChars, text);
+        LocalFree(text);
+        return;
+    }
+    AppendWide(field, kFieldChars, L"unknown");
+}
+
+// The system's text for an error, on one line; "-" for none.
+void PutErrorText(Field field, DWORD dwError) {
+    DWORD length = 0;
+    if (dwError != 0) {
+        length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, dwError,
+                                MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), field, kFieldChars, nullptr);
+    }
+    while (length != 0 && (field[length - 1] == L'\r' || field[length - 1] == L'\n' || field[length - 1] == L' ')) {
+        --length;
+    }
+    field[length] = L'\0';
+    for (DWORD i = 0; i < length; ++i) {
+        if (field[i] == L'\r' || field[i] == L'\n') {
+            field[i] = L' ';
+        }
+    }
+    if (length == 0) {
+        Append(field, kFieldChars, dwError != 0 ? "unknown error" : "-");
+    }
+}
+
+// Whether one of the recorded files (a semicolon-separated list, with
+// environment variables) is a message file of ours. Loaded as a data file:
+// no code of it runs.
+bool RecordedFileIsOurs(const wchar_t* recorded) {
+    wchar_t list[2048];
+    const DWORD length = ExpandEnvironmentStringsW(recorded, list, ARRAYSIZE(list));
+    if (length == 0 || length > ARRAYSIZE(list)) {
+        return false;
+    }
+    wchar_t* file = list;
+    for (;;) {
+        wchar_t* end = file;
+        while (*end != L'\0' && *end != L';') {
+            ++end;
+        }
+        const bool bLast = *end == L'\0';
+        *end = L'\0';
+        if (*file != L'\0') {
+            const DataFileHandle module(
+                LoadLibraryExW(file, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
+            if (module && IsKestravaMessageFile(module.Get())) {
+                return true;
+            }
+        }
+        if (bLast) {
+            return false;
+        }
+        file = end + 1;
+    }
+}
+
+// Points the source at this program when the recorded message file does
+// not exist or is not ours, so that Event Viewer can format the events. A
+// copy of ours elsewhere (the installed one) stays registered.
+void KeepSourceRegistered(const wchar_t* programPath) {
+    Field keyPath = L"";
+    Append(keyPath, kFieldChars, kEventSourceKeyPath);
+    {
+        RegistryKey key;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyPath, 0, KEY_QUERY_VALUE, key.Receive()) == ERROR_SUCCESS) {
+            wchar_t recorded[1024];
+            DWORD cb = sizeof(recorded) - sizeof(wchar_t);
+            DWORD dwType = 0;
+            if (RegQueryValueExW(key.Get(), L"EventMessageFile", nullptr, &dwType, reinterpret_cast<BYTE*>(recorded),
+                                 &cb) == ERROR_SUCCESS &&
+                (dwType == REG_EXPAND_SZ || dwType == REG_SZ)) {
+                recorded[cb / sizeof(wchar_t)] = L'\0';
+                if (RecordedFileIsOurs(recorded)) {
+                    return;
+                }
+            }
+        }
+    }
+    // A program without the messages (a test program) has nothing to offer.
+    if (*programPath == L'\0' || !IsKestravaMessageFile(nullptr)) {
+        return;
+    }
+    RegistryKey key;
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, keyPath, 0, nullptr, 0, KEY_SET_VALUE, nullptr, key.Receive(), nullptr) !=
+        ERROR_SUCCESS) {
+        return;  // no administrator rights: the next change tries again
+    }
+    const DWORD dwTypes = kEventTypesSupported;
+    RegSetValueExW(key.Get(), L"EventMessageFile", 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(programPath),
+                   static_cast<DWORD>((lstrlenW(programPath) + 1) * sizeof(wchar_t)));
+    RegSetValueExW(key.Get(), L"TypesSupported", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dwTypes), sizeof dwTypes);
+}
+
+}  // namespace
+
+bool IsKestravaMessageFile(HMODULE module) {
+    wchar_t text[64];
+    const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_IGNORE_INSERTS, module,
+                                        kMessageFileSignatureId, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), text,
+                                        ARRAYSIZE(text), nullptr);
+    wchar_t signature[64] = L"";
+    Append(signature, ARRAYSIZE(signature), kMessageFileSignature);
+    return length != 0 && lstrcmpW(text, signature) == 0;
+}
+
+StepResult LogChangeEvent(const ChangeRequest& request, const ChangeResult& result, ReportEventFunction report) {
+    wchar_t programPath[1024];
+    const DWORD cchPath = GetModuleFileNameW(nullptr, programPath, ARRAYSIZE(programPath));
+    if (cchPath == 0 || cchPath >= ARRAYSIZE(programPath)) {
+        programPath[0] = L'\0';
+    }
+    KeepSourceRegistered(programPath);
+
+    // The token's user goes into the event's user field.
+    alignas(TOKEN_USER) BYTE tokenUser[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
+    PSID sid = nullptr;
+    HANDLE token = nullptr;
+    if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
+        DWORD cb = 0;
+        if (GetTokenInformation(token, TokenUser, tokenUser, sizeof tokenUser, &cb)) {
+            sid = reinterpret_cast<TOKEN_USER*>(tokenUser)->User.Sid;
+        }
+        CloseHandle(token);
+    }
+
+    const ChangeEventStrings made = MakeChangeEventStrings(request.kind, request.policy, result);
+    Field fields[kChangeEventStringCount] = {};
+    LPCWSTR strings[kChangeEventStringCount];
+    PutProgram(fields[0], programPath);
+    PutAccount(fields[1], sid);
+    for (std::size_t i = 0; i < made.fields.size(); ++i) {
+        Append(fields[i + 2], kFieldChars, made.fields[i].c_str());
+    }
+    PutErrorText(fields[kChangeEventStringCount - 1], made.dwError);
+    for (std::size_t i = 0; i < kChangeEventStringCount; ++i) {
+        strings[i] = fields[i];
+    }
+
+    Field sourceName = L"";
+    Append(sourceName, kFieldChars, kEventSourceName);
+    const EventSourceHandle source(RegisterEventSourceW(nullptr, sourceName));
+    if (!source) {
+        return {false, static_cast<std::uint32_t>(GetLastError())};
+    }
+    const ChangeEventKind kind = ChangeEventKindOf(result.outcome);
+    if (!report(source.Get(), kind.wType, 0, kind.dwMessageId, sid, static_cast<WORD>(kChangeEventStringCount), 0,
+                strings, nullptr)) {
+        return {false, static_cast<std::uint32_t>(GetLastError())};
+    }
+    return {true, 0};
+}
+
+}  // namespace kestrava

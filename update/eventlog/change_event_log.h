@@ -1,0 +1,28 @@
+// Writes the event of one change to the Application log, as the source
+// "Kestrava", and keeps the source registered to a message file that
+// formats its events.
+#pragma once
+
+#include <windows.h>
+
+#include "update/change/apply_change.h"
+
+namespace kestrava {
+
+using ReportEventFunction = BOOL(WINAPI*)(HANDLE, WORD, WORD, DWORD, PSID, WORD, DWORD, LPCWSTR*, LPVOID);
+
+// One event for the change: the type and ID of its outcome, the process
+// token's user, and the insertion strings of update/eventlog/change_event.h. First
+// registers this program as the source's message file when the recorded
+// one is missing or not one of ours (this needs administrator rights; a
+// refusal leaves the registration as it was). Returns whether the event
+// was written, or the error that kept it out. report is ReportEventW
+// (tests give one that fails).
+StepResult LogChangeEvent(const ChangeRequest& request, const ChangeResult& result,
+                          ReportEventFunction report = &::ReportEventW);
+
+// Whether module carries our event messages (a module loaded as a data
+// file will do; null is this program).
+bool IsKestravaMessageFile(HMODULE module);
+
+}  // namespace kestrava
