@@ -75,16 +75,20 @@ def third_party_inputs(map_path, build_dir):
     return {path: sorted(members) for path, members in sorted(found.items())}
 
 
-def owning_package(path):
-    """The installed Debian package that owns the file, or None."""
-    for candidate in dict.fromkeys((path, os.path.normpath(path))):
-        result = subprocess.run(["dpkg-query", "-S", candidate], capture_output=True, text=True)
-        if result.returncode == 0:
-            for line in result.stdout.splitlines():
-                packages, _, owned = line.partition(": ")
-                if owned == candidate and ", " not in packages and "diversion" not in packages:
-                    return packages.split(":")[0]
-    return None
+def owning_packages(paths):
+    """{path: the installed Debian package that owns the file, or None}.
+    One dpkg-query for all of them: each call reads every package's file
+    list."""
+    candidates = {path: list(dict.fromkeys((path, os.path.normpath(path)))) for path in paths}
+    asked = sorted({c for names in candidates.values() for c in names})
+    owners = {}
+    if asked:
+        result = subprocess.run(["dpkg-query", "-S", *asked], capture_output=True, text=True)
+        for line in result.stdout.splitlines():
+            packages, _, owned = line.partition(": ")
+            if owned in asked and ", " not in packages and "diversion" not in packages:
+                owners[owned] = packages.split(":")[0]
+    return {path: next((owners[c] for c in names if c in owners), None) for path, names in candidates.items()}
 
 
 PACKAGE_FIELDS = ("Package", "Version", "Architecture", "Source", "Homepage", "Maintainer", "binary:Summary")

@@ -25,6 +25,7 @@ import hashlib
 import json
 import os
 import sys
+import textwrap
 import time
 import urllib.parse
 import uuid
@@ -78,10 +79,12 @@ def linked_packages(programs, maps_dir, table):
     link, each declared in the table."""
     found = {}
     problems = []
-    for program in programs:
-        name = os.path.basename(program)
-        for path, members in linked_inputs.third_party_inputs(map_of(program, maps_dir), maps_dir).items():
-            package = linked_inputs.owning_package(path)
+    inputs = {os.path.basename(program): linked_inputs.third_party_inputs(map_of(program, maps_dir), maps_dir)
+              for program in programs}
+    owners = linked_inputs.owning_packages({path for linked in inputs.values() for path in linked})
+    for name, linked_files in inputs.items():
+        for path, members in linked_files.items():
+            package = owners[path]
             terms = declared_terms(table, package, path) if package in table else None
             if package is None:
                 problems.append(f"{name} links {path}, which no installed Debian package owns: "
@@ -142,7 +145,7 @@ def notices_text(found, table):
                 f"Upstream: {facts['Homepage']}" if facts["Homepage"] else "Upstream: -",
                 f"Licence: {package_licence(archives)}"]
         for note in sorted({linked.terms["note"] for linked in archives.values() if linked.terms.get("note")}):
-            out.append(f"  ({note})")
+            out += textwrap.wrap(f"({note})", 78, initial_indent="  ", subsequent_indent="   ")
         out.append("Linked into the programs: " + ", ".join(os.path.basename(a) for a in sorted(archives)))
         kept = []
         for notice in entry["notices"]:

@@ -135,6 +135,8 @@ def check(document, args):
                     errors.append(f"{path}: the SHA-256 in the bill of materials is not the installed file's")
 
     # Each linked file under its package, with licence and current version.
+    paths = [property_of(n, "kestrava:path") or "" for p in packages.values() for n in p.get("components", [])]
+    owners = linked_inputs.owning_packages(paths)
     for ref, package in packages.items():
         if not package.get("licenses"):
             errors.append(f"{package['name']} has no licence")
@@ -146,7 +148,9 @@ def check(document, args):
         if package.get("version") != version:
             errors.append(f"{package['name']} is {package.get('version')} in the bill of materials, {version} installed")
         for nested in package.get("components", []):
-            owner = linked_inputs.owning_package(property_of(nested, "kestrava:path") or "")
+            owner = owners[property_of(nested, "kestrava:path") or ""]
+            if not nested.get("licenses"):
+                errors.append(f"{nested['name']} has no licence")
             if owner != package["name"]:
                 errors.append(f"{nested['name']} is under {package['name']} but belongs to {owner}")
     return errors
