@@ -21,8 +21,10 @@ import shutil
 import subprocess
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "release"))
+import linked_inputs  # noqa: E402
+
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
-GCC_LIBRARIES = "/usr/lib/gcc/i686-w64-mingw32/12-posix"
 failures = []
 
 
@@ -120,20 +122,23 @@ def main():
         json.dump(document, f, indent=2)
     expect(check(without), False, "links libmingwex.a", "a component taken out of the bill of materials")
 
-    # A program that links one more toolchain library than the bill says.
+    # A program that links one more toolchain library than the bill says:
+    # one from the folder of the compiler's own libgcc.a.
     program = os.path.basename(programs[-1])
     program_map = os.path.splitext(program)[0] + ".map"
+    gcc_libraries = next(os.path.dirname(p) for p in linked_inputs.third_party_inputs(
+        os.path.join(maps, program_map), maps) if p.endswith("/libgcc.a"))
     more = os.path.join(work, "maps-more")
     shutil.copytree(maps, more)
     with_extra_member(os.path.join(maps, program_map), os.path.join(more, program_map),
-                      f"{GCC_LIBRARIES}/libssp.a", "ssp.o", program)
+                      f"{gcc_libraries}/libssp.a", "ssp.o", program)
     expect(check(first, more), False, "links libssp.a", "a library linked but not in the bill of materials")
 
     # The writer: libraries whose terms are not on record.
     unowned = os.path.join(work, "libextra.a")
     with open(unowned, "wb") as f:
         f.write(b"!<arch>\n")
-    for library, says in ((f"{GCC_LIBRARIES}/libquadmath.a", "does not declare"),
+    for library, says in ((f"{gcc_libraries}/libquadmath.a", "does not declare"),
                           ("/usr/lib/x86_64-linux-gnu/libc_nonshared.a", "of the package libc6-dev"),
                           (unowned, "no installed Debian package owns")):
         undeclared = os.path.join(work, "maps-undeclared")
