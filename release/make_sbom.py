@@ -230,11 +230,12 @@ def bom(args, found, table, programs):
             })
         component = {
             "type": "library", "bom-ref": f"package/{package}",
-            "supplier": {"name": facts["Maintainer"]},
+            "supplier": {"name": "Debian"},
             "name": package, "version": facts["Version"], "description": entry["title"],
             "licenses": [{"expression": package_licence(found[package])}],
             "purl": purl(facts, distro),
             "properties": [{"name": "kestrava:debian-source-package", "value": facts["Source"]},
+                           {"name": "kestrava:debian-maintainer", "value": facts["Maintainer"]},
                            {"name": "kestrava:copyright-file", "value": copyright_file(package)}],
             "components": nested,
         }
