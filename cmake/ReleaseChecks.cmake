@@ -12,7 +12,17 @@
 #                                within its budget (below);
 #   ReleaseSigning.Verifies      (i686) the programs signed with a throwaway
 #                                certificate verify against it, and the
-#                                archive's SHA256SUMS.txt matches its files.
+#                                archive's SHA256SUMS.txt matches its files;
+#                                so does the bill of materials' detached
+#                                signature;
+#   ReleaseSbom.CatchesFaults    (i686) the bill of materials written from
+#                                the maps passes its check (schema, every
+#                                linked toolchain file, hashes), and the
+#                                check fails for a component taken out or a
+#                                library linked in addition; the writer
+#                                refuses a library whose terms are not
+#                                declared (./dev package runs the check on
+#                                the real release).
 # Each program's link writes a map (<program>.map beside it) that tells the
 # checks which object file each piece of code came from, and which library
 # members the linker took and why.
@@ -80,6 +90,18 @@ function(kestrava_release_checks)
                     ${CMAKE_BINARY_DIR}/signing-test)
         # Exit code 77: osslsigncode or openssl missing (./dev installs them).
         set_tests_properties(ReleaseSigning.Verifies PROPERTIES LABELS release SKIP_RETURN_CODE 77)
+
+        # Debian's own interpreter, for Debian's python3-jsonschema.
+        find_program(KESTRAVA_DEBIAN_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH)
+        set(KESTRAVA_SBOM_SCHEMA_DIR ${PROJECT_SOURCE_DIR}/build/tools/cyclonedx-schema
+            CACHE PATH "The CycloneDX JSON schemas (./dev fetches them)")
+        if(KESTRAVA_DEBIAN_PYTHON3)
+            add_test(NAME ReleaseSbom.CatchesFaults
+                COMMAND ${KESTRAVA_DEBIAN_PYTHON3} ${PROJECT_SOURCE_DIR}/tests/release/check_sbom_faults.py
+                        ${CMAKE_BINARY_DIR} ${KESTRAVA_SBOM_SCHEMA_DIR} ${CMAKE_BINARY_DIR}/sbom-test)
+            # Exit code 77: the schemas or python3-jsonschema missing (./dev brings both).
+            set_tests_properties(ReleaseSbom.CatchesFaults PROPERTIES LABELS release SKIP_RETURN_CODE 77)
+        endif()
     endif()
 endfunction()
 

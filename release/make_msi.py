@@ -30,6 +30,8 @@ import zipfile
 
 # The files the package installs, as named in the archive and the .wxs.
 FILES = ("Kestrava.exe", "kestravac.exe", "LICENSE.txt", "README.txt", "ADMIN-GUIDE.txt")
+# The notices of the toolchain libraries linked into the programs.
+FILES += ("THIRD-PARTY-NOTICES.txt",)
 
 # Name spaces of the name-based UUIDs: a product code per version (a newer
 # version is a major upgrade of an older one), a package code per package.

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the release archive: the programs, the README, the administrator's
-guide and the licence as text (CRLF line ends, so that Notepad shows them)
+guide, the licence and the third-party notices as text (CRLF line ends, so that Notepad shows them)
 and SHA256SUMS.txt, a SHA-256 list of those
 files in the format sha256sum -c reads. Entries come in the order given and
 carry a fixed date (the last commit's) and fixed attributes, so the same
@@ -35,6 +35,7 @@ def main():
     parser.add_argument("--readme", required=True)
     parser.add_argument("--admin-guide", required=True)
     parser.add_argument("--license", required=True)
+    parser.add_argument("--notices", required=True, help="THIRD-PARTY-NOTICES.txt (release/make_sbom.py notices)")
     parser.add_argument("--output", required=True)
     parser.add_argument("--date", type=int, required=True, help="entry date, seconds since 1970")
     args = parser.parse_args()
@@ -48,7 +49,8 @@ def main():
     for path in programs:
         with open(path, "rb") as program:
             files.append((os.path.basename(path), program.read()))
-    texts = ((args.readme, "README.txt"), (args.admin_guide, "ADMIN-GUIDE.txt"), (args.license, "LICENSE.txt"))
+    texts = ((args.readme, "README.txt"), (args.admin_guide, "ADMIN-GUIDE.txt"), (args.license, "LICENSE.txt"),
+             (args.notices, "THIRD-PARTY-NOTICES.txt"))
     for source, name in texts:
         with open(source, encoding="utf-8") as document:
             text = document.read()

@@ -69,6 +69,11 @@ def main():
         sizes = {info.filename: info.file_size for info in zipped.infolist() if info.filename != "SHA256SUMS.txt"}
     files = {row["FileName"]: int(row["FileSize"]) for row in table(package, "File")}
     check(files == sizes, f"the package's files {files} are not the archive's {sizes}")
+    # The licence and the third-party notices side by side in the program's folder.
+    components = {row["Component"]: row["Directory_"] for row in table(package, "Component")}
+    placed = {row["FileName"]: components.get(row["Component_"]) for row in table(package, "File")}
+    for name in ("LICENSE.txt", "THIRD-PARTY-NOTICES.txt"):
+        check(placed.get(name) == "INSTALLFOLDER", f"{name} is not installed into the program's folder: {placed}")
     directories = {row["Directory"]: row for row in table(package, "Directory")}
     folder = directories.get("INSTALLFOLDER", {})
     check(folder.get("Directory_Parent") == "ProgramFilesFolder" and folder.get("DefaultDir") == "Kestrava",

@@ -125,7 +125,7 @@ from_archive() {
 
 check_installed_files() {
     local name
-    for name in Kestrava.exe kestravac.exe LICENSE.txt README.txt ADMIN-GUIDE.txt; do
+    for name in Kestrava.exe kestravac.exe LICENSE.txt THIRD-PARTY-NOTICES.txt README.txt ADMIN-GUIDE.txt; do
         if [ ! -f "$folder/$name" ]; then
             fail "$name is not in Program Files (x86)\\Kestrava"
         elif ! cmp -s "$folder/$name" <(from_archive "$name"); then

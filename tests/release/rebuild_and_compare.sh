@@ -8,7 +8,8 @@
 # made from them must equal, byte for byte, those of BUILD_DIR (a build of
 # the same source with that preset), and no program may name either source
 # folder. The archive takes its entries' date from the last commit, as
-# ./dev package does, and so does the installer package made from it.
+# ./dev package does, and so does the installer package made from it; the
+# bills of materials of the two must be the same bytes too.
 set -euo pipefail
 first=$(cd "$1" && pwd)
 jobs=${2:-2}
@@ -57,13 +58,19 @@ while IFS= read -r program; do
     done
 done <"$first/release-programs.txt"
 
-first_zip=$work/first.zip second_zip=$work/second.zip
-python3 "$root/release/make_release_zip.py" --programs "$first/release-programs.txt" --readme "$root/README.md" --admin-guide "$root/docs/admin-guide.md" \
-    --license "$root/release/LICENSE.txt" \
-    --output "$first_zip" --date "$date" >/dev/null
-python3 "$root/release/make_release_zip.py" --programs "$second/release-programs.txt" \
-    --readme "$second_root/README.md" --admin-guide "$second_root/docs/admin-guide.md" \
-    --license "$second_root/release/LICENSE.txt" --output "$second_zip" --date "$date" >/dev/null
+# Each build's archive, installer package and bill of materials under the
+# same names, in a folder of its own.
+mkdir -p "$work/first" "$work/second"
+first_zip=$work/first/Kestrava-win32.zip second_zip=$work/second/Kestrava-win32.zip
+make_zip() { # source-root build-dir output
+    python3 "$1/release/make_sbom.py" notices --programs "$2/release-programs.txt" --maps-dir "$2" \
+        --table "$1/release/third_party.json" --output "$(dirname "$3")/THIRD-PARTY-NOTICES.txt" >/dev/null
+    python3 "$1/release/make_release_zip.py" --programs "$2/release-programs.txt" \
+        --readme "$1/README.md" --admin-guide "$1/docs/admin-guide.md" --license "$1/release/LICENSE.txt" \
+        --notices "$(dirname "$3")/THIRD-PARTY-NOTICES.txt" --output "$3" --date "$date" >/dev/null
+}
+make_zip "$root" "$first" "$first_zip"
+make_zip "$second_root" "$second" "$second_zip"
 if cmp -s "$first_zip" "$second_zip"; then
     echo "archive: identical, SHA-256 $(sha256sum <"$first_zip" | cut -d' ' -f1)"
 else
@@ -72,7 +79,7 @@ fi
 
 # The installer package of each archive, made from each source folder some
 # seconds apart: wixl's own package code and clock time must not get in.
-first_msi=$work/first.msi second_msi=$work/second.msi
+first_msi=$work/first/Kestrava-x86.msi second_msi=$work/second/Kestrava-x86.msi
 make_msi() { # source-root build-dir archive output
     python3 "$1/release/make_msi.py" --archive "$3" --wxs "$1/release/Kestrava.wxs" \
         --icon "$1/res/pictures/kestrava.ico" --version "$(cat "$2/release-version.txt")" \
@@ -88,5 +95,20 @@ else
     cmp -l "$first_msi" "$second_msi" | head -n 8 || true
 fi
 
+# The bill of materials of each: the same bytes.
+make_sbom() { # source-root build-dir folder
+    python3 "$1/release/make_sbom.py" bom --programs "$2/release-programs.txt" --maps-dir "$2" \
+        --table "$1/release/third_party.json" --archive "$3/Kestrava-win32.zip" --installer "$3/Kestrava-x86.msi" \
+        --version "$(cat "$2/release-version.txt")" --date "$date" --output "$3/Kestrava.cdx.json" >/dev/null
+}
+make_sbom "$root" "$first" "$work/first"
+make_sbom "$second_root" "$second" "$work/second"
+if cmp -s "$work/first/Kestrava.cdx.json" "$work/second/Kestrava.cdx.json"; then
+    echo "bill of materials: identical, SHA-256 $(sha256sum <"$work/first/Kestrava.cdx.json" | cut -d' ' -f1)"
+else
+    fail "the bills of materials of the two builds differ:"
+    diff "$work/first/Kestrava.cdx.json" "$work/second/Kestrava.cdx.json" | head -n 20 || true
+fi
+
 [ "$failures" -eq 0 ] || exit 1
-echo "reproducible: two builds in two folders gave the same programs, archive and installer package"
+echo "reproducible: two builds in two folders gave the same programs, archive, installer package and bill of materials"

@@ -8,7 +8,9 @@
 # certificate, with a SHA-256 digest, and fails against another one;
 # SHA256SUMS.txt matches the files; the built programs stay unsigned. The
 # installer package made from that archive is signed the same way and
-# verifies likewise, and holds the archive's signed files.
+# verifies likewise, and holds the archive's signed files. The bill of
+# materials' detached CMS signature verifies with openssl against the
+# certificate, not against another, and not for a changed file.
 # Exit code 77: a tool is missing (the test is then reported as skipped).
 set -euo pipefail
 listing=$1 work=$2
@@ -33,9 +35,12 @@ make_certificate "Someone else" other
 password="test-$RANDOM-$RANDOM"
 openssl pkcs12 -export -inkey signer.key -in signer.pem -out signer.pfx -passout "pass:$password"
 
+build=$(dirname "$listing")
 KESTRAVA_SIGN_PASSWORD=$password "$root/release/sign_programs.sh" signer.pfx "$listing" signed
+python3 "$root/release/make_sbom.py" notices --programs "$listing" --maps-dir "$build" \
+    --table "$root/release/third_party.json" --output THIRD-PARTY-NOTICES.txt >/dev/null
 python3 "$root/release/make_release_zip.py" --programs signed/programs.txt --readme "$root/README.md" --admin-guide "$root/docs/admin-guide.md" \
-    --license "$root/release/LICENSE.txt" \
+    --license "$root/release/LICENSE.txt" --notices THIRD-PARTY-NOTICES.txt \
     --output Kestrava-signed-win32.zip --date 946684800 >/dev/null
 python3 -m zipfile -e Kestrava-signed-win32.zip unpacked
 
@@ -66,11 +71,10 @@ if (cd unpacked && sha256sum --quiet -c SHA256SUMS.txt); then
 else
     fail "SHA256SUMS.txt does not match the archive's files"
 fi
-[ "$(wc -l <unpacked/SHA256SUMS.txt)" -eq $((count + 3)) ] || fail "SHA256SUMS.txt does not list every program and the three texts"
+[ "$(wc -l <unpacked/SHA256SUMS.txt)" -eq $((count + 4)) ] || fail "SHA256SUMS.txt does not list every program and the four texts"
 
 # The installer package, made from the signed programs' archive and signed
 # after it, as ./dev package --sign does.
-build=$(dirname "$listing")
 python3 "$root/release/make_msi.py" --archive Kestrava-signed-win32.zip --wxs "$root/release/Kestrava.wxs" \
     --icon "$root/res/pictures/kestrava.ico" --version "$(cat "$build/release-version.txt")" \
     --help-link "$(cat "$build/release-help-link.txt")" --date 946684800 --output Kestrava-x86.msi >/dev/null
@@ -92,6 +96,26 @@ for name in $(cd from-archive && ls); do
     found=$(find from-msi -name "$name" -type f | head -n1)
     [ -n "$found" ] && cmp -s "$found" "from-archive/$name" || fail "the signed installer package does not hold the archive's $name"
 done
+
+# The bill of materials of the signed files, with its detached signature,
+# checked as the administrator's guide says.
+python3 "$root/release/make_sbom.py" bom --programs signed/programs.txt --maps-dir "$build" \
+    --table "$root/release/third_party.json" --archive Kestrava-signed-win32.zip \
+    --installer signed-msi/Kestrava-x86.msi --version 1.0 --date 946684800 --output sbom.cdx.json >/dev/null
+KESTRAVA_SIGN_PASSWORD=$password "$root/release/sign_detached.sh" signer.pfx sbom.cdx.json sbom.cdx.json.p7s
+verify_sbom() { # certificate, bill of materials
+    openssl cms -verify -binary -inform DER -in sbom.cdx.json.p7s -content "$2" -CAfile "$1" -purpose any \
+        -out /dev/null 2>/dev/null
+}
+if verify_sbom signer.pem sbom.cdx.json; then
+    echo "sbom.cdx.json: detached signature verifies against the signing certificate"
+else
+    fail "the bill of materials' signature does not verify against the signing certificate"
+fi
+verify_sbom other.pem sbom.cdx.json && fail "the bill of materials verifies against a certificate that did not sign it"
+sed 's/"version": 1,/"version": 2,/' sbom.cdx.json >changed.cdx.json
+cmp -s sbom.cdx.json changed.cdx.json && fail "could not change the bill of materials for the test"
+verify_sbom signer.pem changed.cdx.json && fail "a changed bill of materials verifies against the signature"
 
 [ "$failures" -eq 0 ] || exit 1
 echo "signed release: $count programs and the installer package verified"
