@@ -1,9 +1,10 @@
 #!/bin/bash
 # Runs a command inside a fresh Wine test environment and tears it down:
 #   tests/wine-session.sh <prefix-dir> <command> [args...]
-# - a new prefix in <prefix-dir> (wineboot -i, then wineserver -w so that it
-#   is settled before anything is listed or run), WINEDEBUG=-all, with the
-#   dialog fonts of Windows (tests/wine-dialog-fonts.sh);
+# - a new prefix in <prefix-dir> (tests/wine-prefix.sh: wineboot -i, the
+#   automatic debugger off, so that a crash ends the program at once, then
+#   wineserver -w so that it is settled before anything is listed or run),
+#   WINEDEBUG=-all, with the dialog fonts of Windows (tests/wine-dialog-fonts.sh);
 # - the Windows Update service "wuauserv" checked (created when missing);
 # - a private Xvfb display (-displayfd), exported as DISPLAY;
 # - KESTRAVA_I386_UNAVAILABLE set to the reason when this machine cannot run
@@ -60,7 +61,7 @@ else
     export KESTRAVA_I386_UNAVAILABLE="$reason"
     echo "wine-session: 32-bit tests will be skipped: $reason" >&2
 fi
-"$WINE" wineboot -i >/dev/null 2>&1
+"$(dirname "$0")/wine-prefix.sh"
 # Xvfb has no window manager: let Wine place top-level windows itself rather
 # than wait (seconds per window) for a manager to map and withdraw them.
 "$WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
