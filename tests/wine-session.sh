@@ -6,6 +6,7 @@
 #   wineserver -w so that it is settled before anything is listed or run),
 #   WINEDEBUG=-all, with the dialog fonts of Windows (tests/wine-dialog-fonts.sh);
 # - the Windows Update service "wuauserv" checked (created when missing);
+# - Wine's desktop process started with its output going nowhere;
 # - a private Xvfb display (-displayfd), exported as DISPLAY;
 # - KESTRAVA_I386_UNAVAILABLE set to the reason when this machine cannot run
 #   32-bit programs (tests/i386-probe.sh);
@@ -80,6 +81,11 @@ fi
 mkfifo "$prefix/keepalive.fifo"
 "$WINE" cmd /c pause <"$prefix/keepalive.fifo" >/dev/null 2>&1 &
 exec 9>"$prefix/keepalive.fifo"
+# Start Wine's desktop process (explorer.exe /desktop) now, its output going
+# nowhere: the first program to make a window starts it otherwise, and it
+# inherits that program's standard output and error, a test's pipe to CTest,
+# which then waits for its time-out though the test has ended.
+"$WINE" rundll32.exe user32.dll,GetDesktopWindow </dev/null >/dev/null 2>&1
 
 set +e
 "$@"
