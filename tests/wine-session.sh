@@ -1,10 +1,12 @@
 #!/bin/bash
 # Runs a command inside a fresh Wine test environment and tears it down:
 #   tests/wine-session.sh <prefix-dir> <command> [args...]
-# - a new prefix in <prefix-dir> (wineboot -i, then wineserver -w so that it
-#   is settled before anything is listed or run), WINEDEBUG=-all, with the
-#   dialog fonts of Windows (tests/wine-dialog-fonts.sh);
+# - a new prefix in <prefix-dir> (tests/wine-prefix.sh: wineboot -i, the
+#   automatic debugger off, so that a crash ends the program at once, then
+#   wineserver -w so that it is settled before anything is listed or run),
+#   WINEDEBUG=-all, with the dialog fonts of Windows (tests/wine-dialog-fonts.sh);
 # - the Windows Update service "wuauserv" checked (created when missing);
+# - Wine's desktop process started with its output going nowhere;
 # - a private Xvfb display (-displayfd), exported as DISPLAY;
 # - KESTRAVA_I386_UNAVAILABLE set to the reason when this machine cannot run
 #   32-bit programs (tests/i386-probe.sh);
@@ -60,7 +62,7 @@ else
     export KESTRAVA_I386_UNAVAILABLE="$reason"
     echo "wine-session: 32-bit tests will be skipped: $reason" >&2
 fi
-"$WINE" wineboot -i >/dev/null 2>&1
+"$(dirname "$0")/wine-prefix.sh"
 # Xvfb has no window manager: let Wine place top-level windows itself rather
 # than wait (seconds per window) for a manager to map and withdraw them.
 "$WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
@@ -79,6 +81,11 @@ fi
 mkfifo "$prefix/keepalive.fifo"
 "$WINE" cmd /c pause <"$prefix/keepalive.fifo" >/dev/null 2>&1 &
 exec 9>"$prefix/keepalive.fifo"
+# Start Wine's desktop process (explorer.exe /desktop) now, its output going
+# nowhere: the first program to make a window starts it otherwise, and it
+# inherits that program's standard output and error, a test's pipe to CTest,
+# which then waits for its time-out though the test has ended.
+"$WINE" rundll32.exe user32.dll,GetDesktopWindow </dev/null >/dev/null 2>&1
 
 set +e
 "$@"

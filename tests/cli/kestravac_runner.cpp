@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "framework/kernel_handle.h"
+#include "tests/support/exit_code.h"
 #include "tests/support/programs_under_test.h"
 
 namespace kestrava::test {
@@ -55,7 +56,13 @@ std::string KestravacRun::Err() const {
 }
 
 std::ostream& operator<<(std::ostream& os, const KestravacRun& run) {
-    return os << "exit code " << run.exitCode << "\n--- stdout\n" << run.Out() << "--- stderr\n" << run.Err();
+    os << "exit code ";
+    if (run.exitCode == -1) {
+        os << "none (not started, or ended by the test after its time-out)";
+    } else {
+        os << DescribeExitCode(static_cast<DWORD>(run.exitCode));
+    }
+    return os << "\n--- stdout\n" << run.Out() << "--- stderr\n" << run.Err();
 }
 
 KestravacRun RunKestravac(std::initializer_list<const char*> arguments) {

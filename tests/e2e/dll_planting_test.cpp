@@ -20,6 +20,7 @@
 #include "tests/e2e/bounded_wait.h"
 #include "tests/e2e/kestrava_app_driver.h"
 #include "tests/e2e/machine_winhttp_proxy.h"
+#include "tests/support/exit_code.h"
 #include "tests/support/programs_under_test.h"
 #include "tests/support/system_state.h"
 #include "framework/kernel_handle.h"
@@ -136,7 +137,7 @@ protected:
         EXPECT_EQ(test::GetServiceStartType(), std::optional<DWORD>(SERVICE_DISABLED));
         ASSERT_TRUE(app.PressKey(VK_ESCAPE));
         ASSERT_TRUE(app.WaitForExit());
-        EXPECT_EQ(app.ExitCode(), 0u) << "the program did not end normally";
+        EXPECT_TRUE(app.EndedNormally());
     }
 
     test::PolicyKeyGuard m_policyGuard;
@@ -144,7 +145,8 @@ protected:
 };
 
 // Runs a program of the planted folder, with that folder as its current
-// folder too, and returns its exit code.
+// folder too, and returns its exit code (none when it did not start or did
+// not end in time: then it is ended, so that it holds nothing of the test's).
 std::optional<DWORD> RunInPlantedFolder(const wchar_t* relative) {
     DWORD processId = 0;
     const KernelHandle process = StartInItsFolder(BesideThisProgram(relative), processId);
@@ -152,11 +154,19 @@ std::optional<DWORD> RunInPlantedFolder(const wchar_t* relative) {
         return std::nullopt;
     }
     DWORD exitCode = 0;
-    if (::WaitForSingleObject(process.Get(), static_cast<DWORD>(kUiWait.count())) != WAIT_OBJECT_0 ||
-        !::GetExitCodeProcess(process.Get(), &exitCode)) {
+    if (::WaitForSingleObject(process.Get(), static_cast<DWORD>(kUiWait.count())) != WAIT_OBJECT_0) {
+        ::TerminateProcess(process.Get(), 1);
+        return std::nullopt;
+    }
+    if (!::GetExitCodeProcess(process.Get(), &exitCode)) {
         return std::nullopt;
     }
     return exitCode;
+}
+
+std::string Described(const std::optional<DWORD>& exitCode) {
+    return exitCode ? "it ended with exit code " + test::DescribeExitCode(*exitCode)
+                    : std::string("it did not start or did not end in time");
 }
 
 // Without this the other cases would prove nothing: Wine really loads a
@@ -164,7 +174,8 @@ std::optional<DWORD> RunInPlantedFolder(const wchar_t* relative) {
 TEST_F(DllPlantingTest, AProgramImportingWinHttpTakesThePlantedDll) {
     const WinHttpLoadOrder nativeFirst(FileNameOf(Planted().naiveProgram), kNativeFirst);
     ASSERT_TRUE(nativeFirst.IsSet());
-    EXPECT_EQ(RunInPlantedFolder(Planted().naiveProgram), std::optional<DWORD>(1)) << "it did not get the planted WinHTTP";
+    const std::optional<DWORD> exitCode = RunInPlantedFolder(Planted().naiveProgram);
+    EXPECT_EQ(exitCode, std::optional<DWORD>(1)) << "it did not get the planted WinHTTP: " << Described(exitCode);
     EXPECT_TRUE(MarkerExists());
 }
 
@@ -173,7 +184,8 @@ TEST_F(DllPlantingTest, AProgramImportingWinHttpTakesThePlantedDll) {
 TEST_F(DllPlantingTest, AfterTheStartUpRestrictionABareNameLoadMissesThePlant) {
     const WinHttpLoadOrder nativeFirst(FileNameOf(Planted().restrictedLoader), kNativeFirst);
     ASSERT_TRUE(nativeFirst.IsSet());
-    EXPECT_EQ(RunInPlantedFolder(Planted().restrictedLoader), std::optional<DWORD>(0));
+    const std::optional<DWORD> exitCode = RunInPlantedFolder(Planted().restrictedLoader);
+    EXPECT_EQ(exitCode, std::optional<DWORD>(0)) << Described(exitCode);
     EXPECT_FALSE(MarkerExists());
 }
 

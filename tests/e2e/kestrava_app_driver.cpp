@@ -6,6 +6,7 @@
 #include "res/resource.h"
 #include "tests/e2e/bounded_wait.h"
 #include "tests/e2e/remote_window.h"
+#include "tests/support/exit_code.h"
 #include "tests/support/programs_under_test.h"
 
 namespace kestrava::e2e {
@@ -110,7 +111,7 @@ std::wstring KestravaApp::ProgramPath() const {
                        << "no visible \"" << m_program.caption << "\" dialog appeared";
         DWORD exitCode = 0;
         if (!IsRunning() && ::GetExitCodeProcess(m_process.Get(), &exitCode)) {
-            failure << "; the program ended with exit code " << exitCode;
+            failure << "; the program ended with exit code " << test::DescribeExitCode(exitCode);
         }
         return failure;
     }
@@ -253,6 +254,16 @@ bool KestravaApp::HasMessageBox() const {
 ::testing::AssertionResult KestravaApp::WaitForExit() {
     if (::WaitForSingleObject(m_process.Get(), static_cast<DWORD>(kUiWait.count())) != WAIT_OBJECT_0) {
         return ::testing::AssertionFailure() << "the program is still running";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult KestravaApp::EndedNormally() const {
+    if (IsRunning()) {
+        return ::testing::AssertionFailure() << "the program is still running";
+    }
+    if (const DWORD exitCode = ExitCode(); exitCode != 0) {
+        return ::testing::AssertionFailure() << "the program ended with exit code " << test::DescribeExitCode(exitCode);
     }
     return ::testing::AssertionSuccess();
 }

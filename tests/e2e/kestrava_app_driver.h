@@ -104,6 +104,9 @@ public:
     bool IsRunning() const;
     // The program's exit code once it has ended (STILL_ACTIVE before).
     DWORD ExitCode() const;
+    // Ended with exit code 0; the failure names the code (a crash by its
+    // exception).
+    ::testing::AssertionResult EndedNormally() const;
 
 private:
     void Kill();

@@ -61,7 +61,7 @@ TEST_F(E2eEscapeKey, ClosesTheProgramAndChangesNothing) {
     ASSERT_TRUE(app.Focus(IDC_ENABLE_RADIO));
     ASSERT_TRUE(app.PressKey(VK_ESCAPE));
     ASSERT_TRUE(app.WaitForExit());
-    EXPECT_EQ(app.ExitCode(), 0u) << "the program did not end normally";
+    EXPECT_TRUE(app.EndedNormally());
 
     EXPECT_FALSE(test::PolicyKeyExists());
     EXPECT_EQ(test::GetServiceStartType(), std::optional<DWORD>(SERVICE_DEMAND_START));

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <map>
 #include <vector>
 
 #include "tests/e2e/remote_window.h"
@@ -48,13 +50,15 @@ std::optional<DWORD> CountKernelHandles(DWORD processId) {
     return std::nullopt;
 }
 
-// The GDI objects a process holds, counted in its GDI handle table, which
+// The GDI objects a process holds, read from its GDI handle table, which
 // the system maps into each process and names in the process environment
 // block (GdiSharedHandleTable): Wine answers GetGuiResources with 0. An entry
-// in use has a type; a free one has none. 64-bit layout (Windows and Wine).
-// Without regions: Wine makes and frees them for update and visible areas
-// of its own accord (a window at rest moves by one or two).
-std::optional<DWORD> CountGdiObjects(HANDLE process, bool withRegions) {
+// in use has a type; a free one has none. 64-bit layout (Windows and Wine;
+// Wine's entries are 24 bytes for 32-bit processes too, and a 32-bit run of
+// the paint test read counts this way from a WoW64 process).
+constexpr std::uint8_t kRegionType = 4;
+
+std::optional<std::map<unsigned, DWORD>> ReadGdiTable(HANDLE process) {
 #if defined(_WIN64)
     using QueryInformationProcess = NTSTATUS(NTAPI*)(HANDLE, PROCESSINFOCLASS, PVOID, ULONG, PULONG);
     const auto query = NtdllFunction<QueryInformationProcess>("NtQueryInformationProcess");
@@ -66,7 +70,6 @@ std::optional<DWORD> CountGdiObjects(HANDLE process, bool withRegions) {
     constexpr std::size_t kEntries = 0x10000;
     constexpr std::size_t kEntrySize = 24;
     constexpr std::size_t kTypeOffset = 14;
-    constexpr std::uint8_t kRegionType = 4;
     std::uint64_t table = 0;
     SIZE_T read = 0;
     if (!::ReadProcessMemory(process, reinterpret_cast<const std::uint8_t*>(basic.PebBaseAddress) + kGdiSharedHandleTableOffset,
@@ -78,19 +81,33 @@ std::optional<DWORD> CountGdiObjects(HANDLE process, bool withRegions) {
     if (!::ReadProcessMemory(process, reinterpret_cast<const void*>(table), entries.data(), entries.size(), &read)) {
         return std::nullopt;
     }
-    DWORD count = 0;
+    std::map<unsigned, DWORD> kinds;
     for (std::size_t i = 0; i < kEntries; ++i) {
-        const std::uint8_t type = entries[i * kEntrySize + kTypeOffset];
-        if (type != 0 && (withRegions || type != kRegionType)) {
-            ++count;
+        if (const std::uint8_t type = entries[i * kEntrySize + kTypeOffset]; type != 0) {
+            ++kinds[type];
+        }
+    }
+    return kinds;
+#else
+    static_cast<void>(process);
+    return std::nullopt;
+#endif
+}
+
+// Without regions: Wine makes and frees them for update and visible areas
+// of its own accord (a window at rest moves by one or two).
+std::optional<DWORD> CountGdiObjects(HANDLE process, bool withRegions) {
+    const auto kinds = ReadGdiTable(process);
+    if (!kinds) {
+        return std::nullopt;
+    }
+    DWORD count = 0;
+    for (const auto& [type, entries] : *kinds) {
+        if (withRegions || type != kRegionType) {
+            count += entries;
         }
     }
     return count;
-#else
-    static_cast<void>(process);
-    static_cast<void>(withRegions);
-    return std::nullopt;
-#endif
 }
 
 BOOL CALLBACK CountChild(HWND /*window*/, LPARAM count) {
@@ -156,6 +173,34 @@ std::optional<DWORD> GdiObjectCount(HANDLE process) {
         return reported;
     }
     return CountGdiObjects(process, false);
+}
+
+std::optional<std::map<unsigned, DWORD>> GdiObjectsByKind(HANDLE process) {
+    return ReadGdiTable(process);
+}
+
+std::string GdiKindName(unsigned kind) {
+    // Wine's object types (ntgdi.h).
+    switch (kind) {
+    case 0x01: return "DC";
+    case 0x04: return "region";
+    case 0x05: return "bitmap";
+    case 0x08: return "palette";
+    case 0x0a: return "font";
+    case 0x10: return "brush";
+    case 0x21: return "enhanced metafile DC";
+    case 0x26: return "metafile";
+    case 0x30: return "pen";
+    case 0x41: return "memory DC";
+    case 0x46: return "enhanced metafile";
+    case 0x50: return "extended pen";
+    case 0x66: return "metafile DC";
+    default: {
+        char name[16];
+        std::snprintf(name, sizeof name, "type 0x%02x", kind);
+        return name;
+    }
+    }
 }
 
 std::optional<DWORD> UserObjectCount(HANDLE process, DWORD processId) {

@@ -5,8 +5,10 @@
 
 #include <windows.h>
 
+#include <map>
 #include <optional>
 #include <ostream>
+#include <string>
 
 namespace kestrava::e2e {
 
@@ -29,6 +31,11 @@ ProcessResources ReadProcessResources(HANDLE process, DWORD processId);
 // the windows of the process (tooltips included) for USER objects.
 std::optional<DWORD> GdiObjectCount(HANDLE process);
 std::optional<DWORD> UserObjectCount(HANDLE process, DWORD processId);
+
+// The entries of the process's GDI table by kind (type code to count), where
+// the table can be read (Wine): which objects grew, when the count did.
+std::optional<std::map<unsigned, DWORD>> GdiObjectsByKind(HANDLE process);
+std::string GdiKindName(unsigned kind);
 
 // The blocks in use in all heaps of the calling process (HeapWalk). Catches
 // what the handle counts cannot: memory, and service manager handles, which

@@ -47,7 +47,7 @@ TEST_F(VersionCheckProxyTest, TheRequestGoesThroughTheMachinesProxyAndTheNoticeA
 
     ASSERT_TRUE(App().PressKey(VK_ESCAPE));
     ASSERT_TRUE(App().WaitForExit());
-    EXPECT_EQ(App().ExitCode(), 0u) << "the program did not end normally";
+    EXPECT_TRUE(App().EndedNormally());
 }
 
 }  // namespace

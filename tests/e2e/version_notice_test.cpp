@@ -113,7 +113,7 @@ TEST_F(VersionNoticeE2eTest, ClosingTheWindowBeforeTheServerAnswersEndsTheProgra
     ASSERT_TRUE(m_app.WaitForExit());
     // Ended, and ended normally: a worker that touched the destroyed window
     // would end it with an exception code instead.
-    EXPECT_EQ(m_app.ExitCode(), 0u) << "the program did not end normally";
+    EXPECT_TRUE(m_app.EndedNormally());
 }
 
 }  // namespace

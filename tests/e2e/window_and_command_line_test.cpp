@@ -24,10 +24,7 @@ using test::RunKestravac;
     if (auto ended = window.WaitForExit(); !ended) {
         return ended;
     }
-    if (window.ExitCode() != 0) {
-        return ::testing::AssertionFailure() << "the program ended with exit code " << window.ExitCode();
-    }
-    return ::testing::AssertionSuccess();
+    return window.EndedNormally();
 }
 
 // The window offers the opposite of the status it reads at start-up.

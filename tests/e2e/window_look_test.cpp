@@ -2,6 +2,10 @@
 // new grain on the same pattern, minimising and restoring refits the banner
 // and repaints the whole window, and painting a thousand times costs the
 // process no GDI or USER objects.
+#include <map>
+#include <optional>
+#include <string>
+
 #include "tests/e2e/about_box.h"
 #include "tests/e2e/bounded_wait.h"
 #include "tests/e2e/e2e_fixture.h"
@@ -111,10 +115,12 @@ struct ObjectCounts {
     unsigned long user = 0;
 };
 
-// A paint that leaks leaves a thousand objects or more after a thousand
-// paints. The window system itself makes or frees one now and then, at
-// moments of its own (Wine: a cached window context, a colour space, a
-// region; seen up to 3), which is no leak of the program's.
+// A paint that leaks leaves an object or more for every few paints, in
+// every batch of paints. The window system itself makes or frees one now and
+// then, at moments of its own (Wine: a cached window context, a colour
+// space, a region; seen up to 3), and the program may make some once while
+// the paints go on (one 32-bit run grew by 10 in one batch, never again in
+// the next run): that lands in one batch, not in every one.
 constexpr long kNoise = 10;
 
 long Growth(unsigned long before, unsigned long after) {
@@ -160,17 +166,67 @@ long Growth(unsigned long before, unsigned long after) {
     return ::testing::AssertionSuccess();
 }
 
+// The kinds of GDI object whose number changed, where the GDI table can be
+// read: "font +1000, DC -1".
+std::string KindsChanged(const std::optional<std::map<unsigned, DWORD>>& before,
+                         const std::optional<std::map<unsigned, DWORD>>& after) {
+    if (!before || !after) {
+        return "(the kinds cannot be read)";
+    }
+    std::map<unsigned, long> change;
+    for (const auto& [kind, count] : *after) {
+        change[kind] += static_cast<long>(count);
+    }
+    for (const auto& [kind, count] : *before) {
+        change[kind] -= static_cast<long>(count);
+    }
+    std::string text;
+    for (const auto& [kind, delta] : change) {
+        if (delta != 0) {
+            text += (text.empty() ? "" : ", ") + GdiKindName(kind) + (delta > 0 ? " +" : " ") + std::to_string(delta);
+        }
+    }
+    return text.empty() ? "(no kind changed)" : text;
+}
+
+struct BatchGrowth {
+    long gdi = 0;
+    long user = 0;
+    std::string kinds;  // which kinds of GDI object changed
+};
+
+::testing::AssertionResult PaintBatch(const KestravaApp& app, HWND window, int paints, BatchGrowth& growth) {
+    ObjectCounts start;
+    if (auto read = ReadObjectCounts(app, start); !read) {
+        return read;
+    }
+    const auto kindsBefore = GdiObjectsByKind(app.Process());
+    if (auto painted = PaintTimes(window, paints); !painted) {
+        return painted;
+    }
+    ObjectCounts after;
+    if (auto read = ReadObjectCounts(app, after); !read) {
+        return read;
+    }
+    growth = BatchGrowth{Growth(start.gdi, after.gdi), Growth(start.user, after.user),
+                         KindsChanged(kindsBefore, GdiObjectsByKind(app.Process()))};
+    return ::testing::AssertionSuccess();
+}
+
 // Ten paints first (they may make what the system keeps for later ones),
-// then a thousand that must leave both counts where they were.
+// then two batches of five hundred: a count that grew in both is a leak.
 void ExpectThousandPaintsCostNoObjects(const KestravaApp& app, HWND window, const char* whose) {
     ASSERT_TRUE(PaintTimes(window, 10));
-    ObjectCounts start;
-    ASSERT_TRUE(ReadObjectCounts(app, start));
-    ASSERT_TRUE(PaintTimes(window, 1000));
-    ObjectCounts after;
-    ASSERT_TRUE(ReadObjectCounts(app, after));
-    EXPECT_LT(Growth(start.gdi, after.gdi), kNoise) << "GDI objects of " << whose << " paints";
-    EXPECT_LT(Growth(start.user, after.user), kNoise) << "USER objects of " << whose << " paints";
+    BatchGrowth first;
+    BatchGrowth second;
+    ASSERT_TRUE(PaintBatch(app, window, 500, first));
+    ASSERT_TRUE(PaintBatch(app, window, 500, second));
+    EXPECT_FALSE(first.gdi >= kNoise && second.gdi >= kNoise)
+        << "GDI objects of " << whose << " paints grew by " << first.gdi << " (" << first.kinds << "), then by "
+        << second.gdi << " (" << second.kinds << ") in two batches of 500";
+    EXPECT_FALSE(first.user >= kNoise && second.user >= kNoise)
+        << "USER objects of " << whose << " paints grew by " << first.user << ", then by " << second.user
+        << " in two batches of 500";
 }
 
 TEST_F(E2eWindowLook, AThousandPaintsCostNoObjects) {

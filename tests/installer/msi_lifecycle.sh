@@ -140,8 +140,7 @@ fresh-prefix)
     [ -d "$WINEPREFIX" ] && { "$WINESERVER" -k 2>/dev/null || true; rm -rf "$WINEPREFIX"; }
     rm -rf "$state"
     mkdir -p "$state"
-    "$WINE" wineboot -i >/dev/null 2>&1
-    "$WINESERVER" -w
+    "$root/tests/wine-prefix.sh"
     # Updates switched off, as Kestrava's "Disable" leaves them.
     for value in NoAutoUpdate AUOptions NoAutoRebootWithLoggedOnUsers; do
         "$WINE" reg add "$policy_key" /v "$value" /t REG_DWORD /d 1 /f /reg:64 >/dev/null 2>&1
