@@ -25,8 +25,10 @@
       N KiB; a failure lists the sections and the largest parts by object
       file and library, from the map. FILE is where the budget is written.
 
-  sections PROGRAM
-      Prints each section's size and the size without resources.
+  sections PROGRAM [--map MAP] [--budget-kib N]
+      Prints each section's size and the size without resources; with
+      --budget-kib, the room left below the budget; with --map, the largest
+      parts by library and object file (what ./dev sizes shows).
 
 Python standard library only.
 """
@@ -435,23 +437,29 @@ def check_size(args):
         print(f"{program_name}: {size:,} bytes without resources, {budget - size:,} below its budget of "
               f"{args.budget_kib} KB ({section_listing(sections)})")
         return
-    contributions = read_map_contributions(args.map)
+    print(f"{program_name}: sections {section_listing(sections)}")
+    print_largest_parts(args.map)
+    fail(f"{program_name} is {size:,} bytes without resources, {size - budget:,} over its budget of "
+         f"{args.budget_kib} KB ({budget:,} bytes, set in {args.budget_file}). `./dev sizes` prints the same "
+         f"parts for any build (run it on the commit before to see what grew); a library member that came in "
+         f"new is named, with what asked for it, under \"Archive member included\" in the map")
+
+
+def print_largest_parts(map_path):
+    """The twelve largest parts of the file by library, each with its four
+    largest object files, from the linker's map."""
+    contributions = read_map_contributions(map_path)
     if not contributions:
-        fail(f"{args.map} places nothing; is it a map of GNU ld's?")
+        fail(f"{map_path} places nothing; is it a map of GNU ld's?")
     libraries = {}
     for obj, bytes_ in contributions.items():
         libraries.setdefault(library_of(obj), []).append((bytes_, object_name(obj)))
-    print(f"{program_name}: sections {section_listing(sections)}")
-    print(f"largest parts, from {args.map}:")
+    print(f"largest parts, from {map_path}:")
     ranked = sorted(libraries.items(), key=lambda item: -sum(b for b, _ in item[1]))
     for library, objects in ranked[:12]:
         objects.sort(reverse=True)
         largest = ", ".join(f"{name} {bytes_:,}" for bytes_, name in objects[:4])
         print(f"  {library:32} {sum(b for b, _ in objects):>8,}  ({largest})")
-    fail(f"{program_name} is {size:,} bytes without resources, {size - budget:,} over its budget of "
-         f"{args.budget_kib} KB ({budget:,} bytes, set in {args.budget_file}). What each part held when last "
-         f"measured is in the developer's guide's \"Executable size\" table (docs/developer-guide.md); a library member that came in new is named, "
-         f"with what asked for it, under \"Archive member included\" in the map")
 
 
 def print_sections(args):
@@ -460,7 +468,13 @@ def print_sections(args):
     print(f"{program_name} sections (bytes):")
     for name, vsize, _ in sections:
         print(f"  {name}\t{vsize}")
-    print(f"  file {file_size}, without resources {size_without_resources(sections, file_size)}")
+    size = size_without_resources(sections, file_size)
+    print(f"  file {file_size}, without resources {size}")
+    if args.budget_kib is not None:
+        budget = args.budget_kib * 1024
+        print(f"  budget {budget} ({args.budget_kib} KB), {budget - size} left ({100 * (budget - size) // budget} %)")
+    if args.map:
+        print_largest_parts(args.map)
 
 
 def main():
@@ -485,6 +499,8 @@ def main():
     size.add_argument("--budget-file", required=True)
     sections = commands.add_parser("sections")
     sections.add_argument("program")
+    sections.add_argument("--map")
+    sections.add_argument("--budget-kib", type=int)
     args = parser.parse_args()
     {"version": check_version, "vector-code": check_vector_code, "exception-runtime": check_exception_runtime,
      "size": check_size, "sections": print_sections}[args.command](args)
