@@ -38,8 +38,8 @@ using kestrava::bench::BesideThisProgram;
 
 constexpr DWORD kGiveUpMs = 30000;
 // A program just started is still busy for a while after it shows (the
-// bare dialog's first repaints 300 ms after its start took 2.6 times as
-// long as a second later): measure the settled window.
+// bare dialog's first 20 repaints, 300 ms after its start, took 1.5 to 2.6
+// times as long as the ones after): measure the settled window.
 constexpr DWORD kSettleMs = 1000;
 constexpr int kUnmeasuredRounds = 3;
 constexpr UINT kFullRepaint = RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN;
