@@ -9,9 +9,6 @@
 #include "update/change/apply_change.h"
 #include "shade/shade_patterns.h"
 #include "update/policy/auto_update_policy.h"
-#include "update/status/auto_update_status.h"
-#include "update/status/machine_facts_reader.h"
-#include "update/sources/policy_sources_reader.h"
 #include "update/status/status_rules.h"
 #include "versioncheck/version_checker.h"
 #include "versioncheck/version_notice.h"
@@ -84,7 +81,8 @@ BOOL CMorvaneDlg::OnInitDialog() {
     m_DisableRadio.SetCheck(BST_UNCHECKED);
     m_NoRestartCheck.SetCheck(BST_CHECKED);
 
-    CheckAutoUpdateStatus();
+    // The status read begun when this object was made.
+    ShowStatusReading(m_StatusReadAhead.Take());
 
     FitBannerToWidth();
     ScheduleVersionCheck();
@@ -154,20 +152,13 @@ void CMorvaneDlg::OnDestroy() {
 // --- Status -----------------------------------------------------------------
 
 void CMorvaneDlg::CheckAutoUpdateStatus() {
-    // The policy first, the service only when the policy does not already
-    // say off; a read that fails counts as on.
-    const BOOL bAutoUpdateOn = kestrava::ReadAutoUpdateStatus();
-    // Group Policy or an MDM policy that sets other values than the policy
-    // key holds will not leave the status as shown. The policy key is read
-    // again only where there is another source to compare it with.
-    const std::vector<kestrava::PolicySource> sources = kestrava::ReadPolicySources();
-    m_strOtherSourcesTip.clear();
-    if (!sources.empty()) {
-        m_strOtherSourcesTip = kestrava::GetOtherSourcesToolTip(
-            sources, kestrava::FindPolicyConflicts(sources, kestrava::ReadPolicyFacts()));
-    }
-    ShowAutoUpdateStatus(bAutoUpdateOn);
-    OfferOppositeOf(bAutoUpdateOn);
+    ShowStatusReading(kestrava::ReadStatusForDisplay());
+}
+
+void CMorvaneDlg::ShowStatusReading(const kestrava::StatusReading& reading) {
+    m_strOtherSourcesTip = reading.strOtherSourcesTip;
+    ShowAutoUpdateStatus(reading.bAutoUpdateOn);
+    OfferOppositeOf(reading.bAutoUpdateOn);
 }
 
 void CMorvaneDlg::ShowAutoUpdateStatus(BOOL bAutoUpdateOn) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/shaded_dialog.h"
+#include "app/status_reading.h"
 #include "controls/hyperlink_static.h"
 #include "controls/shade_button.h"
 #include "framework/gdi.h"
@@ -27,6 +28,7 @@ public:
 
     // Status and apply sequence.
     void CheckAutoUpdateStatus();
+    void ShowStatusReading(const kestrava::StatusReading& reading);
     void ShowAutoUpdateStatus(BOOL bAutoUpdateOn);
     void OnEnableSelected();
     void OnDisableSelected();
@@ -76,6 +78,10 @@ private:
     void ScheduleVersionCheck();
     void StartVersionCheck();
     void OnVersionNotice();
+
+    // Begun first, when the window object is made: the window opens with
+    // this reading.
+    kestrava::StatusReadAhead m_StatusReadAhead;
 
     kestrava::Font m_LinkFont;
     kestrava::Font m_NoticeFont;

@@ -87,6 +87,7 @@ void CShadeButton::ReleaseIcons() {
     m_hIconPressed = nullptr;
     m_hIconHover.Reset();
     m_hIconDisabled.Reset();
+    m_DisabledIsNormal = false;
     m_hIconNormal.Reset();
 }
 
@@ -144,7 +145,9 @@ void CShadeButton::SetIcon(WORD normalId, UINT align, WORD disabledId, WORD hove
     if (hoverId != 0) {
         m_hIconHover.Reset(LoadIconResource(hoverId));
     }
-    if (disabledId != 0) {
+    if (disabledId == normalId) {
+        m_DisabledIsNormal = true;
+    } else if (disabledId != 0) {
         m_hIconDisabled.Reset(LoadIconResource(disabledId));
     }
 }

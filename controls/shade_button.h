@@ -43,7 +43,8 @@ public:
     // puts the icon leftIndent pixels (given for 96 DPI) after the focus
     // margin with the caption beside it; anything else centres it with the
     // caption below. disabledId 0: the disabled state greys the normal icon;
-    // hoverId 0: hovering shows the normal icon. An unknown normalId leaves
+    // disabledId equal to normalId: the normal icon in full colour, loaded
+    // once; hoverId 0: hovering shows the normal icon. An unknown normalId leaves
     // the button without icons. Does not repaint.
     void SetIcon(WORD normalId, UINT align, WORD disabledId = 0, WORD hoverId = 0, int leftIndent = 0);
 
@@ -82,7 +83,7 @@ public:
     const RECT& GetIconBox() const { return m_IconBox; }
     HICON GetNormalIcon() const { return m_hIconNormal.Get(); }
     HICON GetHoverIcon() const { return m_hIconHover ? m_hIconHover.Get() : m_hIconNormal.Get(); }
-    HICON GetDisabledIcon() const { return m_hIconDisabled.Get(); }
+    HICON GetDisabledIcon() const { return m_DisabledIsNormal ? m_hIconNormal.Get() : m_hIconDisabled.Get(); }
     HFONT GetTextFont() const { return m_TextFont.Get(); }
     // The tooltip window; asking for it is a need, so a tip text that waits
     // for its window gets it now.
@@ -156,6 +157,9 @@ private:
     // normal icon" (GetHoverIcon).
     kestrava::Icon m_hIconHover;
     kestrava::Icon m_hIconDisabled;
+    // The disabled state shows the normal icon in full colour: one handle,
+    // the resource loaded once.
+    bool m_DisabledIsNormal = false;
     RECT m_IconBox{0, 0, 0, 0};
     UINT m_TextFormat = DT_CENTER;
     UINT m_IconAlign = BS_CENTER;

@@ -127,8 +127,8 @@ void CShadeButton::DrawItem(const DRAWITEMSTRUCT& item) {
         } else {
             FillSolidRect(dc, rect, ::GetSysColor(COLOR_BTNFACE));
         }
-        if (m_hIconDisabled) {
-            DrawIcon(dc, m_hIconDisabled.Get(), m_IconBox, 0, 0, DST_ICON);
+        if (const HICON disabled = GetDisabledIcon()) {
+            DrawIcon(dc, disabled, m_IconBox, 0, 0, DST_ICON);
         } else {
             DrawIcon(dc, m_hIconNormal.Get(), m_IconBox, 0, 0, DST_ICON | DSS_DISABLED);
         }

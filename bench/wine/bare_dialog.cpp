@@ -1,7 +1,9 @@
-// The baseline of the start-up benchmark: a program that shows Kestrava's
-// main dialog template (with the same resources and manifest) and does
-// nothing else. Escape or Enter closes it.
+// The baseline of the window-system benchmarks: a bare dialog of Kestrava's
+// main template, as any program would show it: InitCommonControls, the same
+// resources and manifest (Common Controls 6), and a dialog procedure that
+// does nothing but close on Escape, Enter or the close box.
 #include <windows.h>
+#include <commctrl.h>
 
 #include "res/resource.h"
 
@@ -19,6 +21,7 @@ INT_PTR CALLBACK BareDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+    InitCommonControls();
     return static_cast<int>(
         DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_KESTRAVA_DIALOG), nullptr, BareDialogProc, 0));
 }

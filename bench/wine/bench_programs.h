@@ -26,15 +26,16 @@ struct DialogSearch {
 
 inline BOOL CALLBACK FindVisibleDialog(HWND window, LPARAM lParam) {
     auto* search = reinterpret_cast<DialogSearch*>(lParam);
+    // The owner first: each question about another process's window is a
+    // round trip to the wine server, which the starting program needs too.
     DWORD owner = 0;
     GetWindowThreadProcessId(window, &owner);
+    if (owner != search->processId || !IsWindowVisible(window)) return TRUE;
     char className[16] = {};
     GetClassNameA(window, className, sizeof className);
-    if (owner == search->processId && IsWindowVisible(window) && std::string(className) == "#32770") {
-        search->found = window;
-        return FALSE;
-    }
-    return TRUE;
+    if (std::string(className) != "#32770") return TRUE;
+    search->found = window;
+    return FALSE;
 }
 
 }  // namespace detail

@@ -1,16 +1,23 @@
 // A full repaint of Kestrava's main window against the same of a bare dialog
-// of the same template, both running side by side in the same Wine prefix:
-// RedrawWindow with invalidate, erase, update-now and all children, which
-// returns once the program's thread has painted the window and every child.
+// of the same template: RedrawWindow with invalidate, erase, update-now and
+// all children, which returns once the program's thread has painted the
+// window and every child, then a WM_NULL answered, by which time the thread
+// is back in its message loop and has put the painted window on the screen.
+//
+// Each program is measured alone on the screen, as a user meets it: started,
+// left to settle, measured for some rounds, closed; the two programs take
+// turns start by start. (Measured side by side, each paint of the one
+// program is still being put on the screen while the other is measured.)
 //
 // Then where the repaint goes: the dialog's own paint without its children,
 // and each visible child on its own (invalidated, erased and painted at
 // once), for both programs, with a bare cross-process message for the cost
-// of asking another thread at all. All measurements are interleaved round by
-// round; medians are printed, and the ratio of the full repaints.
+// of asking another thread at all. Medians over all rounds are printed, and
+// the ratio of the full repaints.
 //
-//   repaint_benchmark.exe [rounds]     (inside tests/wine-session.sh; the
-//   programs BareDialog.exe and KestravaStartup.exe lie beside it)
+//   repaint_benchmark.exe [starts] [rounds per start]   (inside
+//   tests/wine-session.sh; the programs BareDialog.exe and
+//   KestravaStartup.exe lie beside it)
 #include <windows.h>
 
 #include <algorithm>
@@ -30,6 +37,11 @@ using kestrava::KernelHandle;
 using kestrava::bench::BesideThisProgram;
 
 constexpr DWORD kGiveUpMs = 30000;
+// A program just started is still busy for a while after it shows (the
+// bare dialog's first 20 repaints, 300 ms after its start, took 1.5 to 2.6
+// times as long as the ones after): measure the settled window.
+constexpr DWORD kSettleMs = 1000;
+constexpr int kUnmeasuredRounds = 3;
 constexpr UINT kFullRepaint = RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN;
 constexpr UINT kDialogOnly = RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_NOCHILDREN;
 
@@ -50,8 +62,6 @@ double Median(std::vector<double> values) {
 
 struct Part {
     std::string name;
-    HWND window;
-    UINT flags;
     std::vector<double> us;
 };
 
@@ -60,13 +70,27 @@ struct Program {
 
     const char* name;
     std::string path;
-    KernelHandle process;
-    HWND dialog = nullptr;
     std::vector<double> full;
     std::vector<double> roundTrip;
     std::vector<Part> parts;
 
-    bool Start(int x) {
+    std::vector<double>& PartTimes(const std::string& partName) {
+        for (Part& part : parts) {
+            if (part.name == partName) return part.us;
+        }
+        parts.push_back({partName, {}});
+        return parts.back().us;
+    }
+
+    const Part* Find(const std::string& partName) const {
+        for (const Part& part : parts) {
+            if (part.name == partName) return &part;
+        }
+        return nullptr;
+    }
+
+    // One start: the program alone, settled, then rounds of measurements.
+    bool MeasureOneStart(int rounds) {
         STARTUPINFOA startup{};
         startup.cb = sizeof startup;
         PROCESS_INFORMATION info{};
@@ -76,81 +100,74 @@ struct Program {
             std::printf("cannot start %s (error %lu)\n", path.c_str(), GetLastError());
             return false;
         }
-        process = KernelHandle(info.hProcess);
+        KernelHandle process(info.hProcess);
         KernelHandle thread(info.hThread);
-        dialog = kestrava::bench::WaitForVisibleDialog(info.dwProcessId, kGiveUpMs);
+        const HWND dialog = kestrava::bench::WaitForVisibleDialog(info.dwProcessId, kGiveUpMs);
         if (dialog == nullptr) {
             std::printf("%s showed no dialog within %lu ms\n", name, kGiveUpMs);
+            TerminateProcess(process.Get(), 1);
             return false;
         }
-        // Side by side, so that neither hides part of the other.
-        SetWindowPos(dialog, nullptr, x, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        parts.push_back({"dialog alone", dialog, kDialogOnly, {}});
+        Sleep(kSettleMs);
+        std::vector<std::pair<std::string, HWND>> children;
         for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
             if (!IsWindowVisible(child)) continue;
             char className[32] = {};
             GetClassNameA(child, className, sizeof className);
             char label[64];
             std::snprintf(label, sizeof label, "%d %s", GetDlgCtrlID(child), className);
-            parts.push_back({label, child, kFullRepaint, {}});
+            children.emplace_back(label, child);
+        }
+        const auto repaint = [](HWND window, UINT flags) {
+            return Microseconds([&] {
+                RedrawWindow(window, nullptr, nullptr, flags);
+                SendMessageA(window, WM_NULL, 0, 0);
+            });
+        };
+        // Unmeasured rounds first: whatever is made on first use is made.
+        for (int round = -kUnmeasuredRounds; round < rounds; ++round) {
+            const double fullUs = repaint(dialog, kFullRepaint);
+            const double roundTripUs = Microseconds([&] { SendMessageA(dialog, WM_NULL, 0, 0); });
+            const double dialogUs = repaint(dialog, kDialogOnly);
+            std::vector<double> childUs;
+            for (const auto& child : children) childUs.push_back(repaint(child.second, kFullRepaint));
+            if (round < 0) continue;
+            full.push_back(fullUs);
+            roundTrip.push_back(roundTripUs);
+            PartTimes("dialog alone").push_back(dialogUs);
+            for (size_t i = 0; i < children.size(); ++i) PartTimes(children[i].first).push_back(childUs[i]);
+        }
+        PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+        if (WaitForSingleObject(process.Get(), 10000) != WAIT_OBJECT_0) {
+            TerminateProcess(process.Get(), 1);
+            WaitForSingleObject(process.Get(), 10000);
         }
         return true;
-    }
-
-    void MeasureRound() {
-        full.push_back(Microseconds([&] { RedrawWindow(dialog, nullptr, nullptr, kFullRepaint); }));
-        roundTrip.push_back(Microseconds([&] { SendMessageA(dialog, WM_NULL, 0, 0); }));
-        for (Part& part : parts) {
-            part.us.push_back(Microseconds([&] { RedrawWindow(part.window, nullptr, nullptr, part.flags); }));
-        }
-    }
-
-    void Stop() {
-        if (dialog != nullptr) PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
-        if (process && WaitForSingleObject(process.Get(), 10000) != WAIT_OBJECT_0) {
-            TerminateProcess(process.Get(), 1);
-        }
-    }
-
-    const Part* Find(const std::string& partName) const {
-        for (const Part& part : parts) {
-            if (part.name == partName) return &part;
-        }
-        return nullptr;
     }
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 31;
+    const int starts = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     Program bare("bare dialog", BesideThisProgram("BareDialog.exe"));
     Program kestrava("Kestrava", BesideThisProgram("KestravaStartup.exe"));
-    // The pointer away from both windows: no hover, no tip.
+    // The pointer away from the window: no hover, no tip.
     SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
-    if (!bare.Start(0) || !kestrava.Start(GetSystemMetrics(SM_CXSCREEN) / 2)) {
-        bare.Stop();
-        kestrava.Stop();
-        return 1;
-    }
-    // Unmeasured rounds first: whatever is made on first use is made.
-    for (int round = -3; round < rounds; ++round) {
+    for (int start = 0; start < starts; ++start) {
         Program* order[2] = {&bare, &kestrava};
-        if (round % 2 != 0) std::swap(order[0], order[1]);
+        if (start % 2 != 0) std::swap(order[0], order[1]);
         for (Program* program : order) {
-            program->MeasureRound();
-            if (round < 0) {
-                program->full.clear();
-                program->roundTrip.clear();
-                for (Part& part : program->parts) part.us.clear();
-            }
+            if (!program->MeasureOneStart(rounds)) return 1;
         }
     }
 
     const double bareFull = Median(bare.full);
     const double kestravaFull = Median(kestrava.full);
-    std::printf("full repaint (median of %d)   bare dialog %8.0f us   Kestrava %8.0f us   Kestrava / bare %.2f\n\n",
-                rounds, bareFull, kestravaFull, kestravaFull / bareFull);
+    std::printf("full repaint (median of %d starts x %d rounds)   bare dialog %8.0f us   Kestrava %8.0f us   "
+                "Kestrava / bare %.2f\n\n",
+                starts, rounds, bareFull, kestravaFull, kestravaFull / bareFull);
     std::printf("%-28s %14s %14s\n", "part (medians)", "Kestrava us", "bare us");
     std::printf("%-28s %14.0f %14.0f\n", "cross-process message", Median(kestrava.roundTrip), Median(bare.roundTrip));
     double kestravaSum = 0;
@@ -164,7 +181,5 @@ int main(int argc, char** argv) {
         std::printf("%-28s %14.0f %14.0f\n", part.name.c_str(), k, b);
     }
     std::printf("%-28s %14.0f %14.0f\n", "sum of the parts", kestravaSum, bareSum);
-    bare.Stop();
-    kestrava.Stop();
     return 0;
 }

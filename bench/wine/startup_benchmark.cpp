@@ -1,8 +1,10 @@
 // Start-up time of Kestrava against a bare dialog program of the same
 // template, in the same Wine prefix: from CreateProcess to the first painted
-// window, that is until the program's dialog is visible and a synchronous
-// repaint of it and its controls (RedrawWindow with RDW_UPDATENOW, which
-// waits for the program's thread to paint) has returned.
+// window on the screen, that is until the program's dialog is visible, a
+// synchronous repaint of what is still unpainted in it and its controls
+// (RedrawWindow with RDW_UPDATENOW, which waits for the program's thread to
+// paint) has returned, and a WM_NULL has been answered: the thread is back
+// in its message loop, where it puts the painted window on the screen.
 //
 // Kestrava is measured twice, with its version server (127.0.0.1 on the
 // port it was built for) absent, and with one that accepts the connection
@@ -58,6 +60,7 @@ double TimeToFirstPaint(const std::string& program) {
     double seconds = -1;
     if (dialog != nullptr) {
         RedrawWindow(dialog, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+        SendMessageA(dialog, WM_NULL, 0, 0);
         QueryPerformanceCounter(&painted);
         seconds = double(painted.QuadPart - start.QuadPart) / double(frequency.QuadPart);
         PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);

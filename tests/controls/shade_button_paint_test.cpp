@@ -174,6 +174,7 @@ TEST_F(ShadeButtonPaint, DisabledIconIsTheGivenOneInColourOrElseTheNormalOneGrey
     button.BuildShadeBitmaps();
 
     button.SetIcon(IDI_ACTION, BS_LEFT, IDI_ACTION, 0, 2);
+    EXPECT_EQ(button.GetDisabledIcon(), button.GetNormalIcon()) << "the same resource, loaded once";
     const RECT box = button.GetIconBox();
     const auto normal = PrintClient(button.GetSafeHwnd());
     ASSERT_GT(ColouredPixels(normal, box), 50) << "the icon is drawn in its colours";

@@ -1,0 +1,57 @@
+#include "app/status_reading.h"
+
+#include <process.h>
+
+#include <vector>
+
+#include "app/status_view.h"
+#include "update/status/auto_update_status.h"
+#include "update/status/machine_facts_reader.h"
+#include "update/sources/policy_sources_reader.h"
+
+namespace kestrava {
+
+StatusReading ReadStatusForDisplay() {
+    StatusReading reading;
+    // The policy first, the service only when the policy does not already
+    // say off; a read that fails counts as on.
+    reading.bAutoUpdateOn = ReadAutoUpdateStatus();
+    // Group Policy or an MDM policy that sets other values than the policy
+    // key holds will not leave the status as shown. The policy key is read
+    // again only where there is another source to compare it with.
+    const std::vector<PolicySource> sources = ReadPolicySources();
+    if (!sources.empty()) {
+        reading.strOtherSourcesTip =
+            GetOtherSourcesToolTip(sources, FindPolicyConflicts(sources, ReadPolicyFacts()));
+    }
+    return reading;
+}
+
+StatusReadAhead::StatusReadAhead() {
+    // _beginthreadex: the read uses the C runtime.
+    m_hThread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &Run, this, 0, nullptr));
+}
+
+StatusReadAhead::~StatusReadAhead() {
+    if (m_hThread != nullptr) {
+        ::WaitForSingleObject(m_hThread, INFINITE);
+        ::CloseHandle(m_hThread);
+    }
+}
+
+unsigned __stdcall StatusReadAhead::Run(void* param) {
+    static_cast<StatusReadAhead*>(param)->m_Reading = ReadStatusForDisplay();
+    return 0;
+}
+
+StatusReading StatusReadAhead::Take() {
+    if (m_hThread == nullptr) {
+        return ReadStatusForDisplay();
+    }
+    ::WaitForSingleObject(m_hThread, INFINITE);
+    ::CloseHandle(m_hThread);
+    m_hThread = nullptr;
+    return m_Reading;
+}
+
+}  // namespace kestrava

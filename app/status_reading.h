@@ -1,0 +1,41 @@
+// The status the main window shows, read from the machine; and the same
+// read begun on a thread of its own as the program starts, so that the
+// service manager's first connection (the slowest part of the start) runs
+// while the window is being made.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace kestrava {
+
+struct StatusReading {
+    BOOL bAutoUpdateOn = TRUE;
+    // The status tip's second part while another policy source sets other
+    // values than the policy key holds; empty otherwise.
+    std::string strOtherSourcesTip;
+};
+
+// Reads it now, on this thread.
+StatusReading ReadStatusForDisplay();
+
+// Starts the read at construction; Take() waits for it. Where no thread can
+// be started, Take() reads on the calling thread.
+class StatusReadAhead {
+public:
+    StatusReadAhead();
+    ~StatusReadAhead();
+    StatusReadAhead(const StatusReadAhead&) = delete;
+    StatusReadAhead& operator=(const StatusReadAhead&) = delete;
+
+    StatusReading Take();
+
+private:
+    static unsigned __stdcall Run(void* param);
+
+    HANDLE m_hThread = nullptr;
+    StatusReading m_Reading;
+};
+
+}  // namespace kestrava
