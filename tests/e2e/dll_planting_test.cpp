@@ -139,8 +139,7 @@ protected:
         EXPECT_EQ(app.ExitCode(), 0u) << "the program did not end normally";
     }
 
-    test::PolicyKeyGuard m_policyGuard;
-    test::UpdateServiceGuard m_serviceGuard;
+    test::MachineChangeGuard m_machineGuard;
 };
 
 // Runs a program of the planted folder, with that folder as its current

@@ -2,6 +2,7 @@
 
 #include "tests/support/system_state.h"
 #include "update/auto_update_policy.h"
+#include "update/change_event.h"
 #include "update/registry_key.h"
 
 namespace kestrava::test {
@@ -82,6 +83,16 @@ PolicyKeyGuard::~PolicyKeyGuard() {
     DeleteRegistryTree(PolicyParentPath());
     if (m_saved) {
         WriteRegistryTree(PolicyParentPath(), *m_saved);
+    }
+}
+
+EventSourceGuard::EventSourceGuard() : m_saved(SaveRegistryTree(Widen(kEventSourceKeyPath))) {}
+
+EventSourceGuard::~EventSourceGuard() {
+    const std::wstring path = Widen(kEventSourceKeyPath);
+    DeleteRegistryTree(path);
+    if (m_saved) {
+        WriteRegistryTree(path, *m_saved);
     }
 }
 
