@@ -93,8 +93,13 @@ void CMorvaneDlg::SetUpShadeButtons() {
     // The close button (1024) stays a plain shade button: no looks, icon or tip.
 
     // Not a shade button, but set up with them: at some scales the check
-    // box's long text is wider than its template place.
-    kestrava::FitCheckBoxToText(m_NoRestartCheck.GetSafeHwnd());
+    // box's long text is wider than its template place, at others narrower.
+    // Its plain face stays inside the content, which ends with the rule
+    // above the buttons; right of that lies the frame's shaded band.
+    RECT rule{};
+    ::GetWindowRect(GetDlgItem(IDC_CONTENT_RULE), &rule);
+    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&rule), 2);
+    kestrava::FitCheckBoxToText(m_NoRestartCheck.GetSafeHwnd(), rule.right);
 }
 
 void CMorvaneDlg::FitBannerToWidth() {

@@ -34,11 +34,18 @@ set(KESTRAVA_RELEASE_CHECK ${PROJECT_SOURCE_DIR}/tests/release/check_release_pro
 set(KESTRAVA_SIZE_BUDGET_KIB_Kestrava 150)
 set(KESTRAVA_SIZE_BUDGET_KIB_kestravac 100)
 
+# Without python3 the checks are registered all the same, each running a
+# script that fails saying so: a missing check must show as a failure, not
+# vanish from the run.
+set(KESTRAVA_RELEASE_CHECK_RUNNER ${KESTRAVA_PYTHON3})
+if(NOT KESTRAVA_PYTHON3)
+    message(WARNING "python3 not found: the checks of the release programs will fail until it is installed")
+    # "--": the check's own arguments (--version ...) are not cmake's.
+    set(KESTRAVA_RELEASE_CHECK_RUNNER ${CMAKE_COMMAND} -P ${CMAKE_CURRENT_LIST_DIR}/python3_missing.cmake --)
+endif()
+
 function(kestrava_release_checks)
-    if(NOT KESTRAVA_PYTHON3)
-        message(WARNING "python3 not found: the checks of the release programs are not registered")
-        return()
-    endif()
+    set(python ${KESTRAVA_RELEASE_CHECK_RUNNER})
     set(programFiles "")
     foreach(program IN LISTS ARGN)
         set(map ${CMAKE_BINARY_DIR}/${program}.map)
@@ -50,7 +57,7 @@ function(kestrava_release_checks)
             set(heading --heading "Kestrava v${PROJECT_VERSION}")
         endif()
         add_test(NAME ReleaseVersion.${program}
-            COMMAND ${KESTRAVA_PYTHON3} ${KESTRAVA_RELEASE_CHECK} version $<TARGET_FILE:${program}>
+            COMMAND ${python} ${KESTRAVA_RELEASE_CHECK} version $<TARGET_FILE:${program}>
                     --version ${PROJECT_VERSION} ${heading})
         set_tests_properties(ReleaseVersion.${program} PROPERTIES LABELS release)
 
@@ -60,13 +67,13 @@ function(kestrava_release_checks)
                 set(engines grain_runs_sse2.cpp.obj grain_runs_avx2.cpp.obj grain_runs_avx512.cpp.obj)
             endif()
             add_test(NAME ReleaseVectorCode.${program}
-                COMMAND ${KESTRAVA_PYTHON3} ${KESTRAVA_RELEASE_CHECK} vector-code $<TARGET_FILE:${program}>
+                COMMAND ${python} ${KESTRAVA_RELEASE_CHECK} vector-code $<TARGET_FILE:${program}>
                         --objdump ${CMAKE_OBJDUMP} --map ${map} --allow ${engines})
             set_tests_properties(ReleaseVectorCode.${program} PROPERTIES LABELS release)
 
             if(CMAKE_BUILD_TYPE STREQUAL "Release")
                 add_test(NAME ReleaseRuntime.${program}
-                    COMMAND ${KESTRAVA_PYTHON3} ${KESTRAVA_RELEASE_CHECK} exception-runtime $<TARGET_FILE:${program}>
+                    COMMAND ${python} ${KESTRAVA_RELEASE_CHECK} exception-runtime $<TARGET_FILE:${program}>
                             --map ${map})
                 set_tests_properties(ReleaseRuntime.${program} PROPERTIES LABELS release)
             endif()
@@ -77,12 +84,27 @@ function(kestrava_release_checks)
             endif()
             file(RELATIVE_PATH budgetFile ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_FUNCTION_LIST_FILE})
             add_test(NAME ReleaseSize.${program}
-                COMMAND ${KESTRAVA_PYTHON3} ${KESTRAVA_RELEASE_CHECK} size $<TARGET_FILE:${program}>
+                COMMAND ${python} ${KESTRAVA_RELEASE_CHECK} size $<TARGET_FILE:${program}>
                         --map ${map} --budget-kib ${KESTRAVA_SIZE_BUDGET_KIB_${program}}
                         --budget-file ${budgetFile})
             set_tests_properties(ReleaseSize.${program} PROPERTIES LABELS release)
         endif()
     endforeach()
+
+    # The runtime check's control: a program built to throw and catch, with
+    # the standard runtime, which the same check must see linking it.
+    if(CMAKE_SYSTEM_PROCESSOR STREQUAL "i686" AND CMAKE_BUILD_TYPE STREQUAL "Release")
+        set(control exception_runtime_control)
+        set(controlMap ${CMAKE_BINARY_DIR}/${control}.map)
+        add_executable(${control} ${PROJECT_SOURCE_DIR}/tests/release/exception_runtime_control.cpp)
+        set_target_properties(${control} PROPERTIES KESTRAVA_STANDARD_RUNTIME ON)
+        target_compile_options(${control} PRIVATE -fexceptions)
+        target_link_options(${control} PRIVATE -Wl,-Map=${controlMap})
+        add_test(NAME ReleaseRuntime.ControlIsSeenLinkingTheRuntime
+            COMMAND ${python} ${KESTRAVA_RELEASE_CHECK} exception-runtime $<TARGET_FILE:${control}>
+                    --map ${controlMap} --expect-linked)
+        set_tests_properties(ReleaseRuntime.ControlIsSeenLinkingTheRuntime PROPERTIES LABELS release)
+    endif()
 
     if(CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
         add_test(NAME ReleaseSigning.Verifies

@@ -7,7 +7,7 @@
 
 namespace kestrava {
 
-void FitCheckBoxToText(HWND button) {
+void FitCheckBoxToText(HWND button, int rightLimit) {
     const int length = ::GetWindowTextLengthA(button);
     if (button == nullptr || length <= 0) {
         return;
@@ -33,15 +33,12 @@ void FitCheckBoxToText(HWND button) {
     ::GetWindowRect(button, &place);
     const HWND parent = ::GetParent(button);
     ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&place), 2);
-    const int width = place.right - place.left;
-    if (needed <= width) {
-        return;
-    }
     RECT client{};
     ::GetClientRect(parent, &client);
-    const int widest = client.right - place.left;
+    const int right = rightLimit < client.right ? rightLimit : client.right;
+    const int widest = right - place.left;
     const int newWidth = needed < widest ? needed : widest;
-    if (newWidth > width) {
+    if (newWidth > 0 && newWidth != place.right - place.left) {
         ::SetWindowPos(button, nullptr, 0, 0, newWidth, place.bottom - place.top,
                        SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }

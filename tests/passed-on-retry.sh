@@ -9,7 +9,12 @@ if [ $# -ne 1 ]; then
     echo "usage: $0 <LastTest.log>" >&2
     exit 2
 fi
-[ -f "$1" ] || exit 0
+# No log means no run was recorded: a list made without it would say "none
+# retried" for tests that were never looked at.
+if [ ! -f "$1" ]; then
+    echo "$0: no CTest log at $1: cannot tell which tests passed only on a retry" >&2
+    exit 1
+fi
 awk '
     /^Test Passed\.$/ { outcome = "passed"; next }
     /^Test Failed\.$/ { outcome = "failed"; next }

@@ -8,6 +8,7 @@
 #include "tests/cli/kestravac_fixture.h"
 #include "tests/cli/machine_guards.h"
 #include "tests/support/refusing_writer.h"
+#include "update/eventlog/change_event.h"
 
 namespace kestrava::test {
 namespace {
@@ -335,6 +336,21 @@ TEST(KestravacEventLog, SaysWhenAChangeWasNotLoggedAndWhy) {
     EXPECT_EQ(err.text.rfind("kestravac: warning: this change was not logged in the Windows Event Log (error 1502", 0),
               0u)
         << err.text;
+}
+
+// Every real change registers the event source; the guard of the tests that
+// make real changes (the fixture's) leaves the source's key as it found it.
+TEST(MachineChangeGuardTest, PutsBackTheEventSourceThatARealChangeRegisters) {
+    const std::wstring sourceKey = Widen(kEventSourceKeyPath);
+    const EventSourceGuard machine;  // the machine's own key, whatever happens here
+    ASSERT_TRUE(DeleteRegistryTree(sourceKey));
+    {
+        const MachineChangeGuard guard;
+        const KestravacRun run = RunKestravac({"disable"});
+        ASSERT_EQ(run.exitCode, 0) << run;
+        ASSERT_TRUE(SaveRegistryTree(sourceKey)) << "the change registered no event source";
+    }
+    EXPECT_FALSE(SaveRegistryTree(sourceKey)) << "the event source that the change registered was left behind";
 }
 
 }  // namespace

@@ -40,8 +40,7 @@ protected:
     }
 
 private:
-    PolicyKeyGuard m_policyGuard;
-    UpdateServiceGuard m_serviceGuard;
+    MachineChangeGuard m_machineGuard;
 };
 
 }  // namespace kestrava::test

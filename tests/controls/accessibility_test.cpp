@@ -3,7 +3,9 @@
 // state and default action, and the default action carried out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "controls/hyperlink_static.h"
 #include "controls/shade_button.h"
@@ -12,7 +14,7 @@
 
 namespace {
 
-using kestrava::test::PumpFor;
+using kestrava::test::PumpUntil;
 using kestrava::test::TestDialog;
 
 using Answer = kestrava::test::AccessibleAnswer;
@@ -65,7 +67,7 @@ TEST_F(ControlsAccessibility, ALinkIsALinkNamedByItsTextThatJumps) {
 
 TEST_F(ControlsAccessibility, JumpOpensTheLink) {
     ASSERT_EQ(DoDefaultAction(link.GetSafeHwnd()), S_OK);
-    PumpFor(100);
+    ASSERT_TRUE(PumpUntil([&] { return !dialog.parent.linkClicks.empty(); })) << "Jump opened nothing";
     ASSERT_EQ(dialog.parent.linkClicks.size(), 1u);
     EXPECT_EQ(dialog.parent.linkClicks[0], static_cast<WPARAM>(IDC_TEST_NOTIFY_LINK));
 }
@@ -114,9 +116,46 @@ TEST_F(ControlsAccessibility, AButtonWithoutCaptionIsNamedByItsTipAndFollowsIt) 
     EXPECT_EQ(Ask(push.GetSafeHwnd()).name, "Current AutoUpdate Status: DISABLED");
 }
 
+// Screen readers learn of a new name from EVENT_OBJECT_NAMECHANGE, which a
+// WinEvent hook of this process receives (out of context, through this
+// thread's message queue) as a screen reader's would.
+std::vector<HWND> g_nameChanges;
+
+void CALLBACK RecordNameChange(HWINEVENTHOOK, DWORD event, HWND window, LONG object, LONG child, DWORD, DWORD) {
+    if (event == EVENT_OBJECT_NAMECHANGE && object == OBJID_CLIENT && child == CHILDID_SELF) {
+        g_nameChanges.push_back(window);
+    }
+}
+
+TEST_F(ControlsAccessibility, ANewTipOnAButtonWithoutCaptionTellsScreenReadersItsNameChanged) {
+    push.SetWindowText("");
+    push.SetToolTipText("Current AutoUpdate Status: ENABLED");
+    g_nameChanges.clear();
+    const HWINEVENTHOOK hook = ::SetWinEventHook(EVENT_OBJECT_NAMECHANGE, EVENT_OBJECT_NAMECHANGE, nullptr,
+                                                 RecordNameChange, ::GetCurrentProcessId(), 0,
+                                                 WINEVENT_OUTOFCONTEXT);
+    ASSERT_NE(hook, nullptr);
+    const HWND button = push.GetSafeHwnd();
+    const auto notified = [&] { return std::count(g_nameChanges.begin(), g_nameChanges.end(), button); };
+
+    push.SetToolTipText("Current AutoUpdate Status: DISABLED");
+    EXPECT_TRUE(PumpUntil([&] { return notified() > 0; })) << "no name change told";
+    // A button with a caption is named by it: a new tip changes no name, and
+    // the control says nothing. The change of the other button, after it, is
+    // seen, so anything the first one said would have been seen too.
+    g_nameChanges.clear();
+    check.SetToolTipText("Checked or not");
+    ASSERT_FALSE(check.GetWindowText().empty());
+    push.SetToolTipText("Current AutoUpdate Status: ENABLED");
+    EXPECT_TRUE(PumpUntil([&] { return notified() > 0; }));
+    EXPECT_EQ(std::count(g_nameChanges.begin(), g_nameChanges.end(), check.GetSafeHwnd()), 0)
+        << "a button named by its caption said its name changed";
+    ::UnhookWinEvent(hook);
+}
+
 TEST_F(ControlsAccessibility, PressClicksTheButton) {
     ASSERT_EQ(DoDefaultAction(push.GetSafeHwnd()), S_OK);
-    PumpFor(100);
+    EXPECT_TRUE(PumpUntil([&] { return dialog.parent.Clicks(IDC_TEST_PUSH) > 0; })) << "Press clicked nothing";
     EXPECT_EQ(dialog.parent.Clicks(IDC_TEST_PUSH), 1);
 }
 

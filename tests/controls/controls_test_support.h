@@ -36,6 +36,24 @@ inline void PumpFor(DWORD milliseconds) {
     PumpMessages();
 }
 
+// Pumps until `done` holds, or for at most `limitMs`; says whether it held.
+// For what a posted message or a timer brings about: the wait ends as soon
+// as it is there, and the limit only bounds a failure.
+template <typename Condition>
+bool PumpUntil(Condition done, DWORD limitMs = 5000) {
+    const DWORD start = ::GetTickCount();
+    for (;;) {
+        PumpMessages();
+        if (done()) {
+            return true;
+        }
+        if (::GetTickCount() - start >= limitMs) {
+            return false;
+        }
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+}
+
 // The dialog's object: reflection to the controls' objects, and a record of
 // the notifications that reach the dialog itself.
 class RecordingParent : public Window {

@@ -1,5 +1,7 @@
 #include "tests/e2e/address_opening.h"
 
+#include <tlhelp32.h>
+
 #include <chrono>
 #include <cstdio>
 
@@ -10,6 +12,50 @@ namespace kestrava::e2e {
 namespace {
 
 constexpr wchar_t kHandlerKey[] = L"Software\\Classes\\http\\shell\\open\\command";
+
+constexpr wchar_t kRecorderName[] = L"address_recorder.exe";
+
+// The complete lines of the record ("parent\tcommand line\n").
+std::vector<std::string> CompleteLines(const std::wstring& file) {
+    std::vector<std::string> lines;
+    FILE* in = _wfopen(file.c_str(), L"rb");
+    if (in == nullptr) {
+        return lines;
+    }
+    std::string text;
+    char buffer[4096];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, in)) > 0;) {
+        text.append(buffer, got);
+    }
+    std::fclose(in);
+    for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        lines.push_back(text.substr(start, end - start));
+    }
+    return lines;
+}
+
+OpenedAddress Parse(const std::string& line) {
+    const std::size_t tab = line.find('\t');
+    if (tab == std::string::npos) {
+        return OpenedAddress{line, ""};
+    }
+    return OpenedAddress{line.substr(0, tab), line.substr(tab + 1)};
+}
+
+bool RecorderRunning() {
+    const HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) {
+        return true;  // cannot tell: not settled
+    }
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    bool running = false;
+    for (BOOL more = ::Process32FirstW(snapshot, &entry); more && !running; more = ::Process32NextW(snapshot, &entry)) {
+        running = ::lstrcmpiW(entry.szExeFile, kRecorderName) == 0;
+    }
+    ::CloseHandle(snapshot);
+    return running;
+}
 
 std::optional<std::wstring> ReadDefault() {
     HKEY key = nullptr;
@@ -45,7 +91,7 @@ bool WriteDefault(const std::wstring& command) {
 RecordingBrowser::RecordingBrowser() : m_recordFile(BesideThisProgram(L"opened.txt")) {
     Clear();
     m_previousCommand = ReadDefault();
-    m_installed = WriteDefault(L"\"" + BesideThisProgram(L"address_recorder.exe") + L"\" \"%1\"");
+    m_installed = WriteDefault(L"\"" + BesideThisProgram(kRecorderName) + L"\" \"%1\"");
 }
 
 RecordingBrowser::~RecordingBrowser() {
@@ -66,33 +112,23 @@ bool RecordingBrowser::WasStarted() const {
 }
 
 std::optional<OpenedAddress> RecordingBrowser::WaitForOpening() const {
-    std::string line;
-    const bool seen = WaitUntil(
-        [&] {
-            FILE* in = _wfopen(m_recordFile.c_str(), L"rb");
-            if (in == nullptr) {
-                return false;
-            }
-            char buffer[4096] = {};
-            const bool got = std::fgets(buffer, sizeof buffer, in) != nullptr;
-            std::fclose(in);
-            line = buffer;
-            // Complete once the line's end is there.
-            if (!got || line.empty() || line.back() != '\n') {
-                return false;
-            }
-            line.pop_back();
-            return true;
-        },
-        std::chrono::seconds(30));
-    if (!seen) {
+    std::vector<std::string> lines;
+    if (!WaitUntil([&] { return !(lines = CompleteLines(m_recordFile)).empty(); }, std::chrono::seconds(30))) {
         return std::nullopt;
     }
-    const std::size_t tab = line.find('\t');
-    if (tab == std::string::npos) {
-        return OpenedAddress{line, ""};
+    return Parse(lines.front());
+}
+
+std::vector<OpenedAddress> RecordingBrowser::Openings() const {
+    std::vector<OpenedAddress> openings;
+    for (const std::string& line : CompleteLines(m_recordFile)) {
+        openings.push_back(Parse(line));
     }
-    return OpenedAddress{line.substr(0, tab), line.substr(tab + 1)};
+    return openings;
+}
+
+bool RecordingBrowser::WaitUntilNoneRunning() const {
+    return WaitUntil([] { return !RecorderRunning(); }, std::chrono::seconds(30));
 }
 
 }  // namespace kestrava::e2e

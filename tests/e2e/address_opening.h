@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kestrava::e2e {
 
@@ -30,8 +31,16 @@ public:
     // Waits (bounded, generously: the desktop starts it) for the first start
     // of the handler since the last Clear.
     std::optional<OpenedAddress> WaitForOpening() const;
-    // Whether the handler has been started since the last Clear.
+    // Whether the handler has been started since the last Clear. Alone it
+    // proves no absence: a start asked for a moment ago may still be on its
+    // way. For that, have a later start of one's own arrive (WaitForOpening),
+    // then WaitUntilNoneRunning, then read Openings.
     bool WasStarted() const;
+    // Every start since the last Clear whose line is complete, in order.
+    std::vector<OpenedAddress> Openings() const;
+    // Waits (bounded) until no copy of the handler runs: every start made
+    // so far has written its line.
+    bool WaitUntilNoneRunning() const;
     void Clear() const;
 
 private:

@@ -3,11 +3,14 @@
 // the holder dies holding it, the next change goes ahead at once.
 #include "tests/e2e/e2e_fixture.h"
 
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "res/resource.h"
 #include "tests/cli/kestravac_runner.h"
+#include "tests/e2e/bounded_wait.h"
 #include "tests/e2e/lock_holder_process.h"
 #include "tests/e2e/status_display.h"
 #include "tests/e2e/user_input.h"
@@ -27,6 +30,42 @@ constexpr char kInterruptedText[] =
 bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
+
+// How long a change that has met the lock is watched for its end: a change
+// that does not wait ends at once, which the tests' controls show the watch
+// seeing.
+constexpr std::chrono::seconds kWatch{5};
+
+// kestravac run on a thread of its own, so that the test can watch it.
+class KestravacInBackground {
+public:
+    explicit KestravacInBackground(std::function<KestravacRun()> run)
+        : m_thread([this, run = std::move(run)] {
+              m_run = run();
+              m_finished = true;
+          }) {}
+    ~KestravacInBackground() {
+        if (m_thread.joinable()) {
+            m_thread.join();
+        }
+    }
+    KestravacInBackground(const KestravacInBackground&) = delete;
+    KestravacInBackground& operator=(const KestravacInBackground&) = delete;
+
+    bool Finished() const { return m_finished; }
+    // Waits for the end.
+    const KestravacRun& Run() {
+        if (m_thread.joinable()) {
+            m_thread.join();
+        }
+        return m_run;
+    }
+
+private:
+    KestravacRun m_run;
+    std::atomic<bool> m_finished{false};
+    std::thread m_thread;
+};
 
 class ChangeLockE2e : public KestravaE2eTest {
 protected:
@@ -72,11 +111,28 @@ TEST_F(ChangeLockE2e, AChangeWaitingForAHolderThatDiesGoesAheadAndSaysSo) {
     // opens it a moment later, the mutex is still there, abandoned, as it
     // is for a change that waits: the outcome cannot hang on the timing.
     ASSERT_TRUE(m_holder.KeepTheLockAlive());
+    const std::optional<unsigned long> idle = m_holder.LockHandleCount();
+    ASSERT_TRUE(idle) << "the lock's handles cannot be counted";
+    const auto opened = [&] { return m_holder.LockHandleCount().value_or(0) > *idle; };
 
-    KestravacRun waited;
-    std::thread waiting([&waited] { waited = RunKestravac({"--wait", "60", "disable"}); });
+    // The control: a change that does not wait is seen, by the same watch,
+    // to end once it has met the lock.
+    {
+        KestravacInBackground noWait([] { return RunKestravac({"--wait", "0", "disable"}); });
+        ASSERT_TRUE(WaitUntil([&] { return opened() || noWait.Finished(); }));
+        EXPECT_TRUE(WaitUntil([&] { return noWait.Finished(); }, kWatch)) << "the watch sees no end";
+        EXPECT_EQ(noWait.Run().exitCode, 5) << noWait.Run();
+    }
+
+    // A change that waits has opened the lock, and goes on waiting while the
+    // holder lives, changing nothing.
+    KestravacInBackground waiting([] { return RunKestravac({"--wait", "60", "disable"}); });
+    ASSERT_TRUE(WaitUntil(opened)) << "kestravac never opened the change lock";
+    EXPECT_FALSE(WaitUntil([&] { return waiting.Finished(); }, kWatch))
+        << "kestravac did not wait for the lock: " << waiting.Run();
+    EXPECT_TRUE(Unchanged());
     m_holder.Kill();
-    waiting.join();
+    const KestravacRun& waited = waiting.Run();
 
     EXPECT_EQ(waited.exitCode, 0) << waited;
     EXPECT_TRUE(Contains(waited.Err(), std::string("warning: ") + kInterruptedText)) << waited;

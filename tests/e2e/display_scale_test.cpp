@@ -129,6 +129,27 @@ double TextHeight(const PixelImage& picture, const RECT& area, const RECT& ink) 
     return height;
 }
 
+// How far right of `from`, up to `limit`, a plain face (columns of one
+// colour over the rows of `area`) runs in the picture: a control's own
+// face, where the shaded background would show its grain, up to the first
+// column with any.
+LONG PlainFaceEnd(const PixelImage& picture, const RECT& area, LONG from, LONG limit) {
+    const RECT whole = picture.ScreenArea();
+    const auto at = [&](LONG x, LONG y) { return picture.At(x - whole.left, y - whole.top); };
+    const LONG top = std::max(area.top, whole.top);
+    const LONG bottom = std::min(area.bottom, whole.bottom);
+    LONG x = std::max(from, whole.left);
+    for (; x < std::min(limit, whole.right) && top < bottom; ++x) {
+        const std::uint32_t face = at(x, top);
+        for (LONG y = top + 1; y < bottom; ++y) {
+            if (at(x, y) != face) {
+                return x;
+            }
+        }
+    }
+    return x;
+}
+
 // Text drawn whole inside its area leaves at least one clear pixel above,
 // right of and below it; clipped text runs into the edge that cut it. (Left
 // aligned text starts at its left edge.)
@@ -219,7 +240,16 @@ void MeasureAt(int dpi, Measures& measures, const wchar_t* pictureFile, const wc
     EXPECT_FALSE(::IsRectEmpty(&checkInk)) << "no text in the check box at " << dpi << " DPI";
     EXPECT_LE(checkInk.right, checkBox.right - 2)
         << "the check box's text reaches its right edge at " << dpi << " DPI (cut off)";
-
+    // Its plain face ends where the content does, at the right end of the
+    // rule above the buttons: beyond lies the frame's shaded band, which it
+    // must not cover. (The face is what the screen shows of one colour past
+    // the text; the control's own rectangle could be drawn otherwise.)
+    const RECT rule = ScreenRectOf(::GetDlgItem(dialog, IDC_CONTENT_RULE));
+    const LONG faceEnd = PlainFaceEnd(*picture, checkBox, checkInk.right, ClientAreaOnScreen(dialog).right);
+    EXPECT_LE(faceEnd, rule.right) << "the check box's plain face runs " << faceEnd - checkInk.right
+                                   << " px past its text, to x = " << faceEnd << ", past the content's end at "
+                                   << rule.right << " (window client edge " << ClientAreaOnScreen(dialog).right
+                                   << ") at " << dpi << " DPI: over the frame's shaded band";
     HWND box = nullptr;
     ASSERT_TRUE(OpenAboutBoxFromLink(app, box));
     ASSERT_TRUE(MovePointerTo(POINT{0, 0}));

@@ -140,8 +140,7 @@ protected:
         EXPECT_TRUE(app.EndedNormally());
     }
 
-    test::PolicyKeyGuard m_policyGuard;
-    test::UpdateServiceGuard m_serviceGuard;
+    test::MachineChangeGuard m_machineGuard;
 };
 
 // Runs a program of the planted folder, with that folder as its current

@@ -89,8 +89,7 @@ protected:
     KestravaApp& App() { return m_app; }
 
 private:
-    test::PolicyKeyGuard m_policyGuard;
-    test::UpdateServiceGuard m_serviceGuard;
+    test::MachineChangeGuard m_machineGuard;
     std::optional<test::ServiceRemovalGuard> m_removedService;
     KestravaApp m_app;
 };

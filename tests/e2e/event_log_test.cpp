@@ -24,23 +24,6 @@ namespace {
 
 const std::wstring kSourceKey = test::Widen(kEventSourceKeyPath);
 
-// The source's key as the machine had it comes back at scope end.
-class EventSourceGuard {
-public:
-    EventSourceGuard() : m_saved(test::SaveRegistryTree(kSourceKey)) {}
-    ~EventSourceGuard() {
-        test::DeleteRegistryTree(kSourceKey);
-        if (m_saved) {
-            test::WriteRegistryTree(kSourceKey, *m_saved);
-        }
-    }
-    EventSourceGuard(const EventSourceGuard&) = delete;
-    EventSourceGuard& operator=(const EventSourceGuard&) = delete;
-
-private:
-    std::optional<test::RegistryTree> m_saved;
-};
-
 test::RegistryValue ExpandSz(const std::wstring& text) {
     test::RegistryValue value{REG_EXPAND_SZ, {}};
     const auto* bytes = reinterpret_cast<const BYTE*>(text.c_str());
@@ -126,8 +109,6 @@ protected:
     static TracedRun Kestravac(const std::vector<const char*>& arguments) {
         return RunWithEventTrace(test::KestravacPath(), arguments);
     }
-
-    EventSourceGuard m_source;
 };
 
 TEST_F(EventLogE2e, KestravacWritesOneEventForEachOutcome) {

@@ -69,8 +69,7 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
-    test::PolicyKeyGuard m_policyGuard;
-    test::UpdateServiceGuard m_serviceGuard;
+    test::MachineChangeGuard m_machineGuard;
     // Reported, not checked again: each read-back that fails ends the test
     // at its command's ASSERT, so the count can only be complete by then.
     int m_readsChecked = 0;

@@ -111,7 +111,14 @@ TEST_F(E2eKeyboardLinks, TheAboutBoxLinkHasTheFocusAndOpensWithSpaceWhileEnterCl
 
     browser.Clear();
     ASSERT_TRUE(CloseAboutBox(app, box, AboutBoxClose::EnterKey));
-    EXPECT_FALSE(browser.WasStarted()) << "Enter opened the link instead of closing the box";
+    // Whatever Enter asked the shell for, it asked before F1 asks for Help
+    // now; once Help is there and no handler runs any more, the record
+    // holds every start: Help's alone.
+    ASSERT_TRUE(app.Focus(IDC_ACTION_BUTTON));
+    ASSERT_TRUE(app.PressKey(VK_F1));
+    ASSERT_TRUE(browser.WaitForOpening()) << "F1 after the box opened nothing";
+    ASSERT_TRUE(browser.WaitUntilNoneRunning());
+    EXPECT_EQ(browser.Openings().size(), 1u) << "Enter opened the link instead of closing the box";
 }
 
 }  // namespace

@@ -115,6 +115,15 @@ bool EndsWith(const std::wstring& text, const std::wstring& end) {
                                          << seen << ")";
 }
 
+std::optional<unsigned long> LockHolderProcess::LockHandleCount() const {
+    PUBLIC_OBJECT_BASIC_INFORMATION basic{};
+    ULONG size = 0;
+    if (!m_lockKeptAlive || ::NtQueryObject(m_lockKeptAlive.Get(), ObjectBasicInformation, &basic, sizeof basic, &size) < 0) {
+        return std::nullopt;
+    }
+    return basic.HandleCount;
+}
+
 void LockHolderProcess::Kill() {
     if (m_process) {
         ::TerminateProcess(m_process.Get(), 9);

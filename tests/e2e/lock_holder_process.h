@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "framework/kernel_handle.h"
 
 namespace kestrava::e2e {
@@ -25,6 +27,10 @@ public:
     // mutex lives only as long as some handle refers to it, so without one
     // the holder's death would take the mutex, and the news, with it.
     ::testing::AssertionResult KeepTheLockAlive();
+    // After KeepTheLockAlive: how many handles refer to the lock's mutex,
+    // the holder's and this process's, and one more for each change that
+    // has opened the lock to wait for it; nullopt when it cannot be asked.
+    std::optional<unsigned long> LockHandleCount() const;
     // Ends it at once, holding the lock: the lock is left abandoned.
     void Kill();
 

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "framework/shell_open.h"
 
@@ -78,9 +79,30 @@ protected:
 };
 
 constexpr char kAddress[] = "http://www.kestrava.example/kestrava.php";
+constexpr char kLaterAddress[] = "http://www.kestrava.example/later";
+
+// Whether this process runs with a full administrator's token, asked apart
+// from the token's elevation flag that the code reads: the Administrators
+// group is enabled in it (a filtered token carries the group for deny only,
+// and a standard user's has none).
+bool RunsAsFullAdministrator() {
+    SID_IDENTIFIER_AUTHORITY ntAuthority = SECURITY_NT_AUTHORITY;
+    PSID administrators = nullptr;
+    if (!::AllocateAndInitializeSid(&ntAuthority, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0,
+                                    0, 0, 0, &administrators)) {
+        ADD_FAILURE() << "no Administrators SID: error " << ::GetLastError();
+        return false;
+    }
+    BOOL member = FALSE;
+    if (!::CheckTokenMembership(nullptr, administrators, &member)) {
+        ADD_FAILURE() << "CheckTokenMembership failed: error " << ::GetLastError();
+    }
+    ::FreeSid(administrators);
+    return member != FALSE;
+}
 
 TEST_F(OpenAsUserWithoutDesktop, ElevatedShowsTheAddressAndStartsNothing_OtherwiseOpensItItself) {
-    const bool elevated = IsProcessElevated();
+    const bool elevated = RunsAsFullAdministrator();
     RecordProperty("elevated", elevated ? "yes" : "no");
     // The message box is modal on this thread: it is read and closed from
     // another one.
@@ -103,8 +125,15 @@ TEST_F(OpenAsUserWithoutDesktop, ElevatedShowsTheAddressAndStartsNothing_Otherwi
         ASSERT_TRUE(boxSeen);
         EXPECT_EQ(content.caption, "Kestrava");
         EXPECT_NE(content.text.find(kAddress), std::string::npos) << content.text;
-        ::Sleep(1000);
-        EXPECT_FALSE(m_browser.WasStarted());
+        // A start of the address would have been asked for before this one
+        // of the test's own, by the same means; once this one is there and
+        // no handler runs any more, the record holds every start.
+        ASSERT_TRUE(ShellOpen(kLaterAddress, SW_SHOWNORMAL));
+        ASSERT_TRUE(m_browser.WaitForOpening()) << "the test's own start did not arrive";
+        ASSERT_TRUE(m_browser.WaitUntilNoneRunning());
+        const std::vector<OpenedAddress> openings = m_browser.Openings();
+        ASSERT_EQ(openings.size(), 1u) << "the elevated process started a browser: " << openings.front().commandLine;
+        EXPECT_NE(openings.front().commandLine.find(kLaterAddress), std::string::npos);
     } else {
         EXPECT_EQ(result, AddressOpening::ByThisProcess);
         EXPECT_FALSE(boxSeen);

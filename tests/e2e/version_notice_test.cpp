@@ -65,8 +65,7 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
-    test::PolicyKeyGuard m_policyGuard;
-    test::UpdateServiceGuard m_serviceGuard;
+    test::MachineChangeGuard m_machineGuard;
     Gate m_gate;
     std::optional<test::LoopbackHttpServer> m_server;
     KestravaApp m_app{kLoopbackProgram};

@@ -24,12 +24,27 @@ def check(condition, what):
         failures.append(what)
 
 
-def table(package, name):
-    """The rows of a table as dictionaries (an absent table has none)."""
-    result = subprocess.run(["msiinfo", "export", package, name], capture_output=True, text=True)
+def msiinfo(*arguments):
+    """msiinfo's output; a run that fails ends the check (it is no answer)."""
+    result = subprocess.run(["msiinfo", *arguments], capture_output=True, text=True)
     if result.returncode != 0:
+        print(f"FAIL: msiinfo {' '.join(arguments)} exited {result.returncode}: {result.stderr.strip()}")
+        sys.exit(1)
+    return result.stdout
+
+
+_tables = {}
+
+
+def table(package, name):
+    """The rows of a table as dictionaries. Only a table that the package's
+    list of tables lacks has no rows; an export that fails fails the check."""
+    if package not in _tables:
+        _tables[package] = set(msiinfo("tables", package).split())
+    if name not in _tables[package]:
         return []
-    lines = result.stdout.split("\r\n") if "\r\n" in result.stdout else result.stdout.split("\n")
+    text = msiinfo("export", package, name)
+    lines = text.split("\r\n") if "\r\n" in text else text.split("\n")
     columns = lines[0].split("\t")
     return [dict(zip(columns, line.split("\t"))) for line in lines[3:] if line]
 
@@ -56,7 +71,7 @@ def main():
     for name, value in expected.items():
         check(properties.get(name) == value, f"property {name} is {properties.get(name)!r}, not {value!r}")
 
-    summary = subprocess.run(["msiinfo", "suminfo", package], capture_output=True, text=True).stdout
+    summary = msiinfo("suminfo", package)
     check("Template: Intel;1033" in summary, "the package is not for x86 (Template)")
 
     # Nothing runs: no custom action at all, no service touched.

@@ -7,9 +7,11 @@
 #   fresh-prefix   a new prefix; the Automatic Updates policy and the Windows
 #                  Update service set as an administrator might have left
 #                  them, and recorded
-#   install-older  a package of an older version (made here from ARCHIVE)
-#                  installs silently
-#   upgrade        PACKAGE replaces it: the archive's files in
+#   install-older  a package of an older version installs silently; it is
+#                  made here from ARCHIVE's files, each with a marker added,
+#                  so that no file of it equals the newer one's
+#   upgrade        PACKAGE replaces it: the archive's files (none of the
+#                  older package's left) in
 #                  Program Files (x86)\Kestrava, the shortcut, one Apps &
 #                  features entry (the new one), the event source
 #   run-installed  the installed kestravac.exe reads the status (exit 77,
@@ -102,10 +104,25 @@ msiexec() {
 }
 winepath_of() { "$WINE" winepath -w "$1" 2>/dev/null | tr -d '\r'; }
 
+# The older version's archive: ARCHIVE's files, each with a marker line at
+# its end (after a program's last section, where Windows reads nothing), so
+# that every file differs from the newer package's and an upgrade that left
+# one in place shows.
+older_archive=$state/Kestrava-$older_version-win32.zip
 older_package() {
     local older=$state/Kestrava-$older_version-x86.msi
     if [ ! -f "$older" ]; then
-        python3 "$root/release/make_msi.py" --archive "$archive" --wxs "$root/release/Kestrava.wxs" \
+        python3 - "$archive" "$older_archive" "$older_version" <<'PY'
+import sys, zipfile
+source, target, version = sys.argv[1:]
+with zipfile.ZipFile(source) as new, zipfile.ZipFile(target, "w", zipfile.ZIP_DEFLATED) as old:
+    for info in new.infolist():
+        data = new.read(info)
+        if info.filename != "SHA256SUMS.txt":
+            data += f"\r\nKestrava {version} (older package of the installer test)\r\n".encode()
+        old.writestr(info, data)
+PY
+        python3 "$root/release/make_msi.py" --archive "$older_archive" --wxs "$root/release/Kestrava.wxs" \
             --icon "$root/res/pictures/kestrava.ico" --version "$older_version" \
             --help-link "$help_link" --date 946684800 --output "$older" >/dev/null
     fi
@@ -120,16 +137,23 @@ check_machine_unchanged() {
 }
 
 from_archive() {
-    python3 -c 'import sys, zipfile; sys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).read(sys.argv[2]))' "$archive" "$1"
+    python3 -c 'import sys, zipfile; sys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).read(sys.argv[2]))' "$1" "$2"
 }
 
+# check_installed_files ARCHIVE [OTHER_ARCHIVE]: the installed files are
+# ARCHIVE's, byte for byte (and so none is OTHER_ARCHIVE's, which must
+# differ in every file for that to mean anything).
 check_installed_files() {
-    local name
+    local name expected=$1 other=${2:-}
     for name in Kestrava.exe kestravac.exe LICENSE.txt THIRD-PARTY-NOTICES.txt README.txt ADMIN-GUIDE.txt; do
-        if [ ! -f "$folder/$name" ]; then
+        if [ -n "$other" ] && cmp -s <(from_archive "$expected" "$name") <(from_archive "$other" "$name"); then
+            fail "$name is the same in both packages: the test could not tell them apart"
+        elif [ ! -f "$folder/$name" ]; then
             fail "$name is not in Program Files (x86)\\Kestrava"
-        elif ! cmp -s "$folder/$name" <(from_archive "$name"); then
-            fail "$name differs from the archive's"
+        elif [ -n "$other" ] && cmp -s "$folder/$name" <(from_archive "$other" "$name"); then
+            fail "$name is still the older package's: the upgrade did not replace it"
+        elif ! cmp -s "$folder/$name" <(from_archive "$expected" "$name"); then
+            fail "$name differs from $(basename "$expected")'s"
         fi
     done
     [ ! -e "$drive_c/Program Files/Kestrava" ] || fail "a Kestrava folder in the 64-bit Program Files"
@@ -158,7 +182,7 @@ install-older)
     code=$(msiexec "$state/install-older.log" /i "$(winepath_of "$older")")
     [ "$code" = 0 ] || fail "msiexec /i of version $older_version exited $code"
     [ "$(entry_value DisplayVersion)" = "$older_version" ] || fail "Apps & features does not show version $older_version"
-    check_installed_files
+    check_installed_files "$older_archive" "$archive"
     check_machine_unchanged
     ;;
 
@@ -168,7 +192,7 @@ upgrade)
     code=$(msiexec "$state/upgrade.log" /i "$(winepath_of "$package")")
     [ "$code" = 0 ] || fail "msiexec /i exited $code"
     installed_state >"$state/installed.txt"
-    check_installed_files
+    check_installed_files "$archive" "$older_archive"
     entries=$(grep -c '^/reg:' "$state/installed.txt" || true)
     [ "$entries" = 1 ] || { fail "$entries Apps & features entries of Kestrava (one expected):"; grep '^/reg:' "$state/installed.txt"; }
     [ "$(entry_value DisplayVersion)" = "$version" ] || fail "Apps & features shows version '$(entry_value DisplayVersion)', not $version"

@@ -16,9 +16,12 @@
       With objects allowed, some vector code must be found in them (so that
       a scan which recognises nothing cannot pass).
 
-  exception-runtime PROGRAM --map MAP
+  exception-runtime PROGRAM --map MAP [--expect-linked]
       The linker took no member of the C++ exception runtime or the unwinder
       from the toolchain's libraries; a failure names what asked for it.
+      With --expect-linked, the other way round: the program (a control
+      built to throw) must be seen linking it, so that a pattern which no
+      longer recognises the runtime's members cannot pass the real check.
 
   size PROGRAM --map MAP --budget-kib N --budget-file FILE
       The file without its resources (the .rsrc section's bytes) is at most
@@ -366,6 +369,13 @@ def check_exception_runtime(args):
     for member, referrer, symbol in members:
         asked_by.setdefault(object_name(member), (object_name(referrer), symbol))
     runtime = [(member, referrer, symbol) for member, referrer, symbol in members if EXCEPTION_RUNTIME.search(member)]
+    if args.expect_linked:
+        if not runtime:
+            fail(f"{program_name} throws and catches, yet none of its {len(members)} library members matches the "
+                 f"exception runtime's pattern: the pattern no longer recognises the runtime's members")
+        print(f"{program_name}: the exception runtime recognised in "
+              f"{', '.join(sorted({object_name(member) for member, _, _ in runtime}))}")
+        return
     if runtime:
         print(f"{program_name} links the C++ exception runtime and its unwinder (about 80 KB): "
               f"{', '.join(object_name(member) for member, _, _ in runtime)}")
@@ -492,6 +502,7 @@ def main():
     runtime = commands.add_parser("exception-runtime")
     runtime.add_argument("program")
     runtime.add_argument("--map", required=True)
+    runtime.add_argument("--expect-linked", action="store_true")
     size = commands.add_parser("size")
     size.add_argument("program")
     size.add_argument("--map", required=True)

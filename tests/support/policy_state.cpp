@@ -1,6 +1,7 @@
 #include <iomanip>
 
 #include "tests/support/system_state.h"
+#include "update/eventlog/change_event.h"
 #include "update/policy/auto_update_policy.h"
 #include "update/policy/registry_key.h"
 
@@ -82,6 +83,16 @@ PolicyKeyGuard::~PolicyKeyGuard() {
     DeleteRegistryTree(PolicyParentPath());
     if (m_saved) {
         WriteRegistryTree(PolicyParentPath(), *m_saved);
+    }
+}
+
+EventSourceGuard::EventSourceGuard() : m_saved(SaveRegistryTree(Widen(kEventSourceKeyPath))) {}
+
+EventSourceGuard::~EventSourceGuard() {
+    const std::wstring path = Widen(kEventSourceKeyPath);
+    DeleteRegistryTree(path);
+    if (m_saved) {
+        WriteRegistryTree(path, *m_saved);
     }
 }
 

@@ -51,6 +51,20 @@ private:
     std::optional<RegistryTree> m_saved;
 };
 
+// Saves the event source's key (kestrava::kEventSourceKeyPath) whole, or its
+// absence, and puts it back exactly at scope end: every real change
+// registers the source there.
+class EventSourceGuard {
+public:
+    EventSourceGuard();
+    ~EventSourceGuard();
+    EventSourceGuard(const EventSourceGuard&) = delete;
+    EventSourceGuard& operator=(const EventSourceGuard&) = delete;
+
+private:
+    std::optional<RegistryTree> m_saved;
+};
+
 // ---- The Windows Update service (kestrava::kUpdateServiceName) ----------
 
 bool UpdateServiceExists();
@@ -103,5 +117,17 @@ private:
 
 // Readable test output.
 void PrintTo(const RegistryValue& value, std::ostream* os);
+
+// ---- All that a real change writes --------------------------------------
+
+// The policy key, the service's start type (and state) and the event
+// source, each put back at scope end: the guard of every test that makes a
+// real change.
+class MachineChangeGuard {
+private:
+    PolicyKeyGuard m_policy;
+    UpdateServiceGuard m_service;
+    EventSourceGuard m_eventSource;
+};
 
 }  // namespace kestrava::test

@@ -47,8 +47,7 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
-    test::PolicyKeyGuard m_policyGuard;
-    test::UpdateServiceGuard m_serviceGuard;
+    test::MachineChangeGuard m_machineGuard;
 };
 
 TEST_F(ApplyChangeTest, StatusCombinesPolicyAndServiceStartType) {
