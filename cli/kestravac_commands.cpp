@@ -119,7 +119,7 @@ int ReportChange(const ChangeResult& result, std::uint32_t nWaitSeconds, TextOut
 
     // Who will put other values back over this change, and who could not be
     // asked.
-    for (const StatusNote& note : FindPolicySourceNotes(result.policySources, result.after.policy)) {
+    for (const StatusNote& note : FindPolicySourceNotes(result.policySources, result.policyConflicts)) {
         err << "kestravac: warning: " << note.text << "\n";
     }
 

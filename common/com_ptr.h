@@ -29,18 +29,7 @@ public:
     void** ReceiveVoid() noexcept { return reinterpret_cast<void**>(this->Receive()); }
 };
 
-struct BstrTraits {
-    using Handle = BSTR;
-    static Handle Invalid() noexcept { return nullptr; }
-    static void Close(Handle text) noexcept {
-        // A BSTR exists only where SysAllocString was found; the check keeps
-        // the owner safe alone.
-        if (const auto freeString = OleAut32().SysFreeString) {
-            freeString(text);
-        }
-    }
-};
-using Bstr = UniqueHandle<BstrTraits>;
+using Bstr = UniqueHandle<LateBoundCloseTraits<BSTR, &OleAut32, &OleAut32Functions::SysFreeString>>;
 
 // A new BSTR of text; none when oleaut32 or the memory is missing.
 inline Bstr MakeBstr(const wchar_t* text) {

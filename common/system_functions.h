@@ -80,4 +80,19 @@ const OleAut32Functions& OleAut32();
 const OleAccFunctions& OleAcc();
 const WinHttpFunctions& WinHttp();
 
+// Traits for UniqueHandle of a handle that a late-bound function closes,
+// e.g. LateBoundCloseTraits<BSTR, &OleAut32, &OleAut32Functions::SysFreeString>.
+// A handle exists only where its DLL was found; the check keeps the owner
+// safe alone.
+template <typename HandleType, auto Table, auto CloseFunction>
+struct LateBoundCloseTraits {
+    using Handle = HandleType;
+    static Handle Invalid() noexcept { return nullptr; }
+    static void Close(Handle handle) noexcept {
+        if (const auto close = Table().*CloseFunction) {
+            close(handle);
+        }
+    }
+};
+
 }  // namespace kestrava

@@ -6,6 +6,7 @@
 
 #include "common/system_functions.h"
 #include "common/win32_handles.h"
+#include "framework/application.h"
 #include "framework/desktop_shell.h"
 
 namespace kestrava {
@@ -14,12 +15,15 @@ namespace {
 bool g_desktopShellHidden = false;
 
 void ShowAddressForCopying(HWND owner, const char* address) {
-    std::string text =
-        "Kestrava runs with administrator rights and does not start a web browser with them, "
+    // The program's name is its application's; one without says "This program".
+    const char* name = Application::AppName();
+    std::string text = name != nullptr ? name : "This program";
+    text +=
+        " runs with administrator rights and does not start a web browser with them, "
         "and no desktop shell is there to start one as you. Copy the address (Ctrl+C copies "
         "this message) and open it in your browser:\r\n\r\n";
     text += address;
-    ::MessageBoxA(owner, text.c_str(), "Kestrava", MB_OK | MB_ICONINFORMATION);
+    ::MessageBoxA(owner, text.c_str(), name != nullptr ? name : "", MB_OK | MB_ICONINFORMATION);
 }
 
 }  // namespace

@@ -39,26 +39,19 @@ bool HasPrivateNamespaces(const Kernel32Functions& api) {
 class Security {
 public:
     explicit Security(const wchar_t* sddl) {
-        if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &m_pDescriptor,
+        if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, m_descriptor.Receive(),
                                                                     nullptr)) {
-            m_pDescriptor = nullptr;
+            m_descriptor.Release();
         }
         m_Attributes.nLength = sizeof m_Attributes;
-        m_Attributes.lpSecurityDescriptor = m_pDescriptor;
+        m_Attributes.lpSecurityDescriptor = m_descriptor.Get();
         m_Attributes.bInheritHandle = FALSE;
     }
-    ~Security() {
-        if (m_pDescriptor != nullptr) {
-            ::LocalFree(m_pDescriptor);
-        }
-    }
-    Security(const Security&) = delete;
-    Security& operator=(const Security&) = delete;
 
-    SECURITY_ATTRIBUTES* Attributes() { return m_pDescriptor != nullptr ? &m_Attributes : nullptr; }
+    SECURITY_ATTRIBUTES* Attributes() { return m_descriptor ? &m_Attributes : nullptr; }
 
 private:
-    PSECURITY_DESCRIPTOR m_pDescriptor = nullptr;
+    LocalMemory<PSECURITY_DESCRIPTOR> m_descriptor;
     SECURITY_ATTRIBUTES m_Attributes{};
 };
 
@@ -102,15 +95,13 @@ HANDLE CreateOrOpenNamespace(const Kernel32Functions& api) {
 // owns it: one made first by anyone else is refused, not waited for.
 bool OwnedByAdministrators(HANDLE hMutex) {
     PSID owner = nullptr;
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    LocalMemory<PSECURITY_DESCRIPTOR> descriptor;
     if (::GetSecurityInfo(hMutex, SE_KERNEL_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr,
-                          &descriptor) != ERROR_SUCCESS) {
+                          descriptor.Receive()) != ERROR_SUCCESS) {
         return false;
     }
-    const bool owned = owner != nullptr && (::IsWellKnownSid(owner, WinBuiltinAdministratorsSid) ||
-                                            ::IsWellKnownSid(owner, WinLocalSystemSid));
-    ::LocalFree(descriptor);
-    return owned;
+    return owner != nullptr &&
+           (::IsWellKnownSid(owner, WinBuiltinAdministratorsSid) || ::IsWellKnownSid(owner, WinLocalSystemSid));
 }
 
 }  // namespace
@@ -130,24 +121,23 @@ ChangeLock::ChangeLock(DWORD dwWaitMs) {
             return;
         }
         Security security(kLockDacl);
-        m_hMutex = ::CreateMutexW(security.Attributes(), FALSE, kMutexInNamespace);
+        m_mutex.Reset(::CreateMutexW(security.Attributes(), FALSE, kMutexInNamespace));
     } else {
         Security security(kGlobalLockSecurity);
-        m_hMutex = ::CreateMutexW(security.Attributes(), FALSE, kGlobalMutex);
-        if (m_hMutex != nullptr && ::GetLastError() == ERROR_ALREADY_EXISTS && !OwnedByAdministrators(m_hMutex)) {
-            ::CloseHandle(m_hMutex);
-            m_hMutex = nullptr;
+        m_mutex.Reset(::CreateMutexW(security.Attributes(), FALSE, kGlobalMutex));
+        if (m_mutex && ::GetLastError() == ERROR_ALREADY_EXISTS && !OwnedByAdministrators(m_mutex.Get())) {
+            m_mutex.Reset();
             ::SetLastError(ERROR_ACCESS_DENIED);
         }
     }
-    if (m_hMutex == nullptr) {
+    if (!m_mutex) {
         m_dwError = ::GetLastError();
         KTRACE("%s - Failed to create or open the mutex - Error: 0x%.8x", kName, static_cast<unsigned>(m_dwError));
         Release();
         return;
     }
 
-    switch (::WaitForSingleObject(m_hMutex, dwWaitMs)) {
+    switch (::WaitForSingleObject(m_mutex.Get(), dwWaitMs)) {
     case WAIT_OBJECT_0:
         m_State = LockState::Acquired;
         return;
@@ -170,13 +160,10 @@ ChangeLock::~ChangeLock() {
 }
 
 void ChangeLock::Release() {
-    if (m_hMutex != nullptr) {
-        if (Held()) {
-            ::ReleaseMutex(m_hMutex);
-        }
-        ::CloseHandle(m_hMutex);
-        m_hMutex = nullptr;
+    if (m_mutex && Held()) {
+        ::ReleaseMutex(m_mutex.Get());
     }
+    m_mutex.Reset();
     // After the mutex: the namespace must outlive every handle to it, or a
     // later process would make a second namespace and mutex.
     if (m_hNamespace != nullptr) {

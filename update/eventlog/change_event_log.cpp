@@ -12,11 +12,10 @@ namespace kestrava {
 
 // The IDs the portable code reports are those of the message table.
 static_assert(MSG_KESTRAVA_MESSAGE_FILE == kMessageFileSignatureId);
-static_assert(MSG_CHANGE_APPLIED == kChangeEventMessageIds[0] && MSG_CHANGE_UNCHANGED == kChangeEventMessageIds[1] &&
-              MSG_CHANGE_REFUSED == kChangeEventMessageIds[2] &&
-              MSG_CHANGE_SERVICE_NOT_SWITCHED == kChangeEventMessageIds[3] &&
-              MSG_CHANGE_NOT_PUT_BACK == kChangeEventMessageIds[4] && MSG_CHANGE_BUSY == kChangeEventMessageIds[5] &&
-              MSG_CHANGE_OTHER_SOURCE_DIFFERS == kChangeEventMessageIds[6]);
+static_assert(MSG_CHANGE_APPLIED == kMsgChangeApplied && MSG_CHANGE_UNCHANGED == kMsgChangeUnchanged &&
+              MSG_CHANGE_REFUSED == kMsgChangeRefused && MSG_CHANGE_SERVICE_NOT_SWITCHED == kMsgChangeServiceNotSwitched &&
+              MSG_CHANGE_NOT_PUT_BACK == kMsgChangeNotPutBack && MSG_CHANGE_BUSY == kMsgChangeBusy &&
+              MSG_CHANGE_OTHER_SOURCE_DIFFERS == kMsgChangeOtherSourceDiffers);
 
 namespace {
 
@@ -24,6 +23,11 @@ namespace {
 // string would add more code to the programs than the rest of this file.
 constexpr std::size_t kFieldChars = 512;
 using Field = wchar_t[kFieldChars];
+
+// The insertion strings the system gives, by place (%1, %2, %16).
+constexpr std::size_t kProgramString = 0;
+constexpr std::size_t kAccountString = 1;
+constexpr std::size_t kErrorTextString = 15;
 
 // Appends ASCII text to a wide field, cutting what does not fit.
 void Append(wchar_t* field, std::size_t cch, const char* text) {
@@ -172,12 +176,13 @@ StepResult LogChangeEvent(const ChangeRequest& request, const ChangeResult& resu
     const ChangeEventStrings made = MakeChangeEventStrings(request.kind, request.policy, result);
     Field fields[kChangeEventStringCount] = {};
     LPCWSTR strings[kChangeEventStringCount];
-    PutProgram(fields[0], programPath);
-    PutAccount(fields[1], sid);
-    for (std::size_t i = 0; i < made.fields.size(); ++i) {
-        Append(fields[i + 2], kFieldChars, made.fields[i].c_str());
+    PutProgram(fields[kProgramString], programPath);
+    PutAccount(fields[kAccountString], sid);
+    for (std::size_t i = 0; i < kChangeEventFieldCount; ++i) {
+        const auto field = static_cast<ChangeEventField>(i);
+        Append(fields[InsertionNumber(field) - 1], kFieldChars, made[field].c_str());
     }
-    PutErrorText(fields[kChangeEventStringCount - 1], made.dwError);
+    PutErrorText(fields[kErrorTextString], made.dwError);
     for (std::size_t i = 0; i < kChangeEventStringCount; ++i) {
         strings[i] = fields[i];
     }

@@ -202,8 +202,8 @@ std::vector<PolicySource> ReadPolicySources() {
 
 void NoteOtherPolicySources(ChangeResult& result) {
     result.policySources = ReadPolicySources();
-    result.outcome = OutcomeWithOtherSources(
-        result.outcome, !FindPolicyConflicts(result.policySources, result.after.policy).empty());
+    result.policyConflicts = FindPolicyConflicts(result.policySources, result.after.policy);
+    result.outcome = OutcomeWithOtherSources(result.outcome, !result.policyConflicts.empty());
 }
 
 }  // namespace kestrava

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/fact_text.h"
+#include "update/policy/auto_update_policy.h"
 #include "update/status/status_rules.h"
 
 namespace kestrava {
@@ -32,6 +33,8 @@ struct PolicyFacts {
     // "NoAutoUpdate", "AUOptions", "NoAutoRebootWithLoggedOnUsers", in the
     // order of kPolicyValueNames.
     std::array<StoredValue, 3> values;
+
+    const StoredValue& Value(PolicyValue which) const { return values[static_cast<std::size_t>(which)]; }
 };
 
 enum class ServicePresence : std::uint8_t {

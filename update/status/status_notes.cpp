@@ -27,8 +27,8 @@ std::vector<StatusNote> FindStatusNotes(const StatusReport& report) {
                          "The policy turns Automatic Updates on, but the Windows Update service is disabled."});
     }
 
-    const std::optional<std::uint32_t> noReboot = StoredDword(report.policy.values[2]);
-    const std::optional<std::uint32_t> options = StoredDword(report.policy.values[1]);
+    const std::optional<std::uint32_t> noReboot = StoredDword(report.policy.Value(PolicyValue::NoAutoReboot));
+    const std::optional<std::uint32_t> options = StoredDword(report.policy.Value(PolicyValue::AUOptions));
     if (noReboot == 1u && options != kAUOptionsInstall) {
         notes.push_back({"no-reboot-ignored", kNoAutoRebootValue,
                          "\"NoAutoRebootWithLoggedOnUsers\" is 1 while \"AUOptions\" is not 4: Windows ignores it."});
