@@ -1,8 +1,11 @@
 #include "app/morvane_app.h"
 
 #include "app/morvane_dlg.h"
+#include "app/status_view.h"
 
 CMorvaneApp theApp;
+
+CMorvaneApp::CMorvaneApp() : Application(kestrava::kMessageCaption) {}
 
 BOOL CMorvaneApp::InitInstance() {
     CMorvaneDlg dlg;

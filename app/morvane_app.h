@@ -4,6 +4,9 @@
 #include "framework/application.h"
 
 class CMorvaneApp : public kestrava::Application {
+public:
+    CMorvaneApp();
+
 protected:
     BOOL InitInstance() override;
 };

@@ -106,7 +106,7 @@ bool CMorvaneDlg::OnCommand(UINT id, UINT code, HWND control) {
             OnDisableSelected();
             return true;
         case IDC_HELP_BUTTON:
-            LaunchInternetExplorer();
+            OpenHelpPage();
             return true;
         default:
             break;
@@ -222,16 +222,14 @@ void CMorvaneDlg::OnActionButton() {
     // The lock is released inside: the message box below holds nobody up.
     const kestrava::ChangeResult result = kestrava::ApplyChange(request);
 
-    const std::vector<kestrava::PolicyConflict> conflicts =
-        kestrava::FindPolicyConflicts(result.policySources, result.after.policy);
     const kestrava::ApplyMessage message =
         kestrava::GetApplyMessage(enable, result.outcome, result.bPreviousInterrupted,
-                                  kestrava::OtherSourcesText(result.policySources, conflicts));
+                                  kestrava::OtherSourcesText(result.policySources, result.policyConflicts));
     ::MessageBoxA(m_hWnd, message.strMessage.c_str(), kestrava::kMessageCaption, MB_OK | message.nIcon);
 
     switch (message.followUp) {
     case kestrava::ApplyFollowUp::ShowAppliedStatus:
-        m_strOtherSourcesTip = kestrava::GetOtherSourcesToolTip(result.policySources, conflicts);
+        m_strOtherSourcesTip = kestrava::GetOtherSourcesToolTip(result.policySources, result.policyConflicts);
         ShowAutoUpdateStatus(enable ? TRUE : FALSE);
         OfferOppositeOf(enable ? TRUE : FALSE);
         break;
@@ -243,8 +241,8 @@ void CMorvaneDlg::OnActionButton() {
     }
 }
 
-void CMorvaneDlg::LaunchInternetExplorer() {
-    KTRACE("LaunchInternetExplorer : Launching IE with %s", kestrava::kHelpPageUrl);
+void CMorvaneDlg::OpenHelpPage() {
+    KTRACE("OpenHelpPage : Opening %s as the signed-in user", kestrava::kHelpPageUrl);
     kestrava::OpenAddressAsUser(m_hWnd, kestrava::kHelpPageUrl, SW_SHOWMINIMIZED);
 }
 

@@ -37,8 +37,9 @@ public:
     // The policy record of the choices shown in the window.
     kestrava::AutoUpdatePolicy ReadChoices() const;
 
-    // Opens the product help page (the hidden help button).
-    void LaunchInternetExplorer();
+    // Opens the product help page (the hidden help button) in the signed-in
+    // user's browser (OpenAddressAsUser).
+    void OpenHelpPage();
 
     // Fits the banner to a new client width, keeping its first ratio.
     void ResizeControls(int cx, int cy);

@@ -4,7 +4,7 @@ namespace kestrava {
 
 Application* Application::s_current = nullptr;
 
-Application::Application() {
+Application::Application(const char* pszAppName) : m_pszAppName(pszAppName) {
     s_current = this;
 }
 

@@ -11,7 +11,9 @@ class Window;
 
 class Application {
 public:
-    Application();
+    // pszAppName: the program's name as its messages show it (kept, not
+    // copied); the framework has none of its own.
+    explicit Application(const char* pszAppName = nullptr);
     virtual ~Application();
 
     Application(const Application&) = delete;
@@ -21,12 +23,15 @@ public:
     int Run(HINSTANCE instance);
 
     static Application* Current() { return s_current; }
+    // The running application's name, or null where there is none (tests).
+    static const char* AppName() { return s_current != nullptr ? s_current->m_pszAppName : nullptr; }
     // The window that owns the application's dialogs, or null.
     static Window* MainWindow();
     // Module whose resources the program uses.
     static HINSTANCE ResourceInstance();
 
     Window* m_pMainWnd = nullptr;
+    const char* const m_pszAppName;
 
 protected:
     // Return FALSE to end the application without a message loop.

@@ -36,33 +36,33 @@ bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
 void ScanAndCheck(std::string_view body) {
     const kestrava::VersionScanResult result = kestrava::ScanVersionData(body);
     if (body.empty()) {
-        FUZZ_CHECK(result.outcome == VersionScanOutcome::kNothingReceived);
+        FUZZ_CHECK(result.outcome == VersionScanOutcome::NothingReceived);
         return;
     }
     const std::string_view text = body.substr(0, body.find('\0'));
     const std::size_t name = text.find("Kestrava");
     if (name == std::string_view::npos) {
-        FUZZ_CHECK(result.outcome == VersionScanOutcome::kProductNotFound);
+        FUZZ_CHECK(result.outcome == VersionScanOutcome::ProductNotFound);
         return;
     }
     const std::size_t open = text.find("<version>", name);
     if (open == std::string_view::npos) {
-        FUZZ_CHECK(result.outcome == VersionScanOutcome::kVersionElementNotFound);
+        FUZZ_CHECK(result.outcome == VersionScanOutcome::VersionElementNotFound);
         return;
     }
-    if (result.outcome == VersionScanOutcome::kImproperVersionTags) {
+    if (result.outcome == VersionScanOutcome::ImproperVersionTags) {
         FUZZ_CHECK(text.substr(open + 9, 12).find("</ve") == std::string_view::npos);
         return;
     }
-    FUZZ_CHECK(result.outcome == VersionScanOutcome::kSameVersion ||
-               result.outcome == VersionScanOutcome::kNewVersion);
+    FUZZ_CHECK(result.outcome == VersionScanOutcome::SameVersion ||
+               result.outcome == VersionScanOutcome::NewVersion);
     const std::string& version = result.versionText;
     FUZZ_CHECK(version.size() <= 8);
     FUZZ_CHECK(text.substr(open + 9, version.size() + 4) == version + "</ve");
     FUZZ_CHECK(version.find("</ve") == std::string::npos);
-    FUZZ_CHECK((result.outcome == VersionScanOutcome::kSameVersion) ==
+    FUZZ_CHECK((result.outcome == VersionScanOutcome::SameVersion) ==
                SameIgnoringAsciiCase(version, kestrava::CURRENT_VERSION));
-    if (result.outcome == VersionScanOutcome::kNewVersion) {
+    if (result.outcome == VersionScanOutcome::NewVersion) {
         const std::string notice = kestrava::FormatVersionNotice(version);
         FUZZ_CHECK(notice == "New Version " + version + " is Available, Download Now");
         FUZZ_CHECK(notice.size() <= 47);

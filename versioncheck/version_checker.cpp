@@ -15,24 +15,24 @@ constexpr char kOperation[] = "CheckForUpdates";
 
 void TraceScan(const VersionScanResult& scan) {
     switch (scan.outcome) {
-        case VersionScanOutcome::kNothingReceived:
+        case VersionScanOutcome::NothingReceived:
             KTRACE("%s - Failed to receive version data from server", kOperation);
             return;
-        case VersionScanOutcome::kProductNotFound:
-            KTRACE("%s - Product is is not found in the version data", kOperation);
+        case VersionScanOutcome::ProductNotFound:
+            KTRACE("%s - Product is not found in the version data", kOperation);
             return;
-        case VersionScanOutcome::kVersionElementNotFound:
+        case VersionScanOutcome::VersionElementNotFound:
             KTRACE("%s - 'Version element' is not found in the version data", kOperation);
             return;
-        case VersionScanOutcome::kImproperVersionTags:
+        case VersionScanOutcome::ImproperVersionTags:
             KTRACE("%s - Version tags are improper in the version data", kOperation);
             return;
-        case VersionScanOutcome::kSameVersion:
+        case VersionScanOutcome::SameVersion:
             KTRACE("%s - Found version information %s", kOperation, scan.versionText.c_str());
             KTRACE("%s - Latest version %s matches with current version %s", kOperation,
                    scan.versionText.c_str(), CURRENT_VERSION);
             return;
-        case VersionScanOutcome::kNewVersion:
+        case VersionScanOutcome::NewVersion:
             KTRACE("%s - Found version information %s", kOperation, scan.versionText.c_str());
             return;
     }
@@ -52,7 +52,7 @@ bool CheckForUpdates(const VersionServer& server, char (&szVersion)[kVersionText
     GetVersionDataFromServer(server, receivedSize);
     const VersionScanResult scan = ScanVersionData(std::string_view(szVersionData, receivedSize));
     TraceScan(scan);
-    if (scan.outcome != VersionScanOutcome::kNewVersion) {
+    if (scan.outcome != VersionScanOutcome::NewVersion) {
         return false;
     }
     // At most 8 characters by the scan's rule; the copy is bounded anyway.

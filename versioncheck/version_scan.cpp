@@ -34,31 +34,31 @@ bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
 VersionScanResult ScanVersionData(std::string_view body) {
     VersionScanResult result;
     if (body.empty()) {
-        result.outcome = VersionScanOutcome::kNothingReceived;
+        result.outcome = VersionScanOutcome::NothingReceived;
         return result;
     }
     const std::string_view text = body.substr(0, body.find('\0'));
 
     const std::size_t name = text.find(kProductName);
     if (name == std::string_view::npos) {
-        result.outcome = VersionScanOutcome::kProductNotFound;
+        result.outcome = VersionScanOutcome::ProductNotFound;
         return result;
     }
     const std::size_t openTag = text.find(kVersionOpenTag, name);
     if (openTag == std::string_view::npos) {
-        result.outcome = VersionScanOutcome::kVersionElementNotFound;
+        result.outcome = VersionScanOutcome::VersionElementNotFound;
         return result;
     }
     const std::string_view window = text.substr(openTag + kVersionOpenTag.size(), kVersionWindow);
     const std::size_t closeTag = window.find(kVersionCloseTagStart);
     if (closeTag == std::string_view::npos) {
-        result.outcome = VersionScanOutcome::kImproperVersionTags;
+        result.outcome = VersionScanOutcome::ImproperVersionTags;
         return result;
     }
     result.versionText = std::string(window.substr(0, closeTag));
     result.outcome = EqualIgnoringAsciiCase(result.versionText, CURRENT_VERSION)
-                         ? VersionScanOutcome::kSameVersion
-                         : VersionScanOutcome::kNewVersion;
+                         ? VersionScanOutcome::SameVersion
+                         : VersionScanOutcome::NewVersion;
     return result;
 }
 

@@ -20,18 +20,18 @@ inline constexpr std::size_t kVersionTextCapacity = 256;
 inline constexpr std::size_t kNoticeCapacity = 1024;
 
 enum class VersionScanOutcome {
-    kNothingReceived,         // empty body
-    kProductNotFound,         // no "Kestrava" before the first zero byte
-    kVersionElementNotFound,  // no "<version>" at or after the name
-    kImproperVersionTags,     // no "</ve" within the 12 characters after "<version>"
-    kSameVersion,             // the published version equals CURRENT_VERSION
-    kNewVersion,              // any other text, older or malformed ones too
+    NothingReceived,         // empty body
+    ProductNotFound,         // no "Kestrava" before the first zero byte
+    VersionElementNotFound,  // no "<version>" at or after the name
+    ImproperVersionTags,     // no "</ve" within the 12 characters after "<version>"
+    SameVersion,             // the published version equals CURRENT_VERSION
+    NewVersion,              // any other text, older or malformed ones too
 };
 
 struct VersionScanResult {
-    VersionScanOutcome outcome = VersionScanOutcome::kNothingReceived;
+    VersionScanOutcome outcome = VersionScanOutcome::NothingReceived;
     // The published version text as it stands (0 to 8 characters, no
-    // trimming); set for kSameVersion and kNewVersion only.
+    // trimming); set for SameVersion and NewVersion only.
     std::string versionText;
 };
 

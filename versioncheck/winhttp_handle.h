@@ -5,23 +5,12 @@
 #include <windows.h>
 #include <winhttp.h>
 
+#include "common/system_functions.h"
 #include "common/unique_handle.h"
-#include "versioncheck/winhttp_api.h"
 
 namespace kestrava {
 
-struct WinHttpHandleTraits {
-    using Handle = HINTERNET;
-    static Handle Invalid() noexcept { return nullptr; }
-    static void Close(Handle handle) noexcept {
-        // A handle exists only where WinHttpOpen was found, and the whole set
-        // is checked before that; the check here keeps the owner safe alone.
-        if (const auto close = GetWinHttpApi().CloseHandle) {
-            close(handle);
-        }
-    }
-};
-
-using WinHttpHandle = UniqueHandle<WinHttpHandleTraits>;
+using WinHttpHandle =
+    UniqueHandle<LateBoundCloseTraits<HINTERNET, &WinHttp, &WinHttpFunctions::WinHttpCloseHandle>>;
 
 }  // namespace kestrava

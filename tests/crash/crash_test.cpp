@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "framework/kernel_handle.h"
+#include "common/win32_handles.h"
 #include "tests/support/exit_code.h"
 #include "tests/support/programs_under_test.h"
 

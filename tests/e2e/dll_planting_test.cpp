@@ -23,7 +23,7 @@
 #include "tests/support/exit_code.h"
 #include "tests/support/programs_under_test.h"
 #include "tests/support/system_state.h"
-#include "framework/kernel_handle.h"
+#include "common/win32_handles.h"
 #include "update/policy/registry_key.h"
 #include "loopback_http_server.h"
 

@@ -9,7 +9,7 @@
 
 #include <optional>
 
-#include "framework/kernel_handle.h"
+#include "common/win32_handles.h"
 
 namespace kestrava::e2e {
 

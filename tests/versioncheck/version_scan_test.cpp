@@ -17,7 +17,7 @@ struct ScanCase {
     const char* name;
     std::string body;
     Outcome outcome;
-    std::string versionText;  // for kSameVersion and kNewVersion
+    std::string versionText;  // for SameVersion and NewVersion
 };
 
 void PrintTo(const ScanCase& c, std::ostream* os) {
@@ -35,40 +35,40 @@ std::string Product(const std::string& name, const std::string& version) {
 }
 
 const ScanCase kScanCases[] = {
-    {"EqualVersion", Document(Product("Kestrava", "3.0")), Outcome::kSameVersion, "3.0"},
-    {"NewerVersion", Document(Product("Kestrava", "3.1")), Outcome::kNewVersion, "3.1"},
-    {"OlderVersionCountsAsNew", Document(Product("Kestrava", "2.5")), Outcome::kNewVersion, "2.5"},
-    {"EmptyVersionElement", Document(Product("Kestrava", "")), Outcome::kNewVersion, ""},
-    {"TrailingBlankIsKept", Document(Product("Kestrava", "3.0 ")), Outcome::kNewVersion, "3.0 "},
-    {"LeadingBlankIsKept", Document(Product("Kestrava", " 3.0")), Outcome::kNewVersion, " 3.0"},
-    {"EightCharactersFit", Document(Product("Kestrava", "3.0.1234")), Outcome::kNewVersion, "3.0.1234"},
-    {"NineCharactersDoNotFit", Document(Product("Kestrava", "3.0.12345")), Outcome::kImproperVersionTags, ""},
-    {"UpperCaseTag", "<name>Kestrava</name><VERSION>3.1</VERSION>", Outcome::kVersionElementNotFound, ""},
-    {"UpperCaseName", Document(Product("KESTRAVA", "3.1")), Outcome::kProductNotFound, ""},
-    {"LowerCaseName", Document(Product("kestrava", "3.1")), Outcome::kProductNotFound, ""},
+    {"EqualVersion", Document(Product("Kestrava", "3.0")), Outcome::SameVersion, "3.0"},
+    {"NewerVersion", Document(Product("Kestrava", "3.1")), Outcome::NewVersion, "3.1"},
+    {"OlderVersionCountsAsNew", Document(Product("Kestrava", "2.5")), Outcome::NewVersion, "2.5"},
+    {"EmptyVersionElement", Document(Product("Kestrava", "")), Outcome::NewVersion, ""},
+    {"TrailingBlankIsKept", Document(Product("Kestrava", "3.0 ")), Outcome::NewVersion, "3.0 "},
+    {"LeadingBlankIsKept", Document(Product("Kestrava", " 3.0")), Outcome::NewVersion, " 3.0"},
+    {"EightCharactersFit", Document(Product("Kestrava", "3.0.1234")), Outcome::NewVersion, "3.0.1234"},
+    {"NineCharactersDoNotFit", Document(Product("Kestrava", "3.0.12345")), Outcome::ImproperVersionTags, ""},
+    {"UpperCaseTag", "<name>Kestrava</name><VERSION>3.1</VERSION>", Outcome::VersionElementNotFound, ""},
+    {"UpperCaseName", Document(Product("KESTRAVA", "3.1")), Outcome::ProductNotFound, ""},
+    {"LowerCaseName", Document(Product("kestrava", "3.1")), Outcome::ProductNotFound, ""},
     {"OtherProductBetweenNameAndVersion",
      "<product><name>Kestrava</name></product><product><name>Morvane</name><version>7.2</version></product>"
      "<version>3.0</version>",
-     Outcome::kNewVersion, "7.2"},
+     Outcome::NewVersion, "7.2"},
     {"OtherProductBeforeTheName", Document(Product("Morvane", "9.9") + Product("Kestrava", "3.0")),
-     Outcome::kSameVersion, "3.0"},
+     Outcome::SameVersion, "3.0"},
     {"OnlyTheFirstNameCounts", Document(Product("Kestrava", "3.1") + Product("Kestrava", "3.0")),
-     Outcome::kNewVersion, "3.1"},
+     Outcome::NewVersion, "3.1"},
     {"VersionElementOnlyBeforeTheName", "<version>3.1</version><name>Kestrava</name>",
-     Outcome::kVersionElementNotFound, ""},
+     Outcome::VersionElementNotFound, ""},
     {"ZeroByteBeforeTheName", "<products>" + kZero + Product("Kestrava", "3.1"),
-     Outcome::kProductNotFound, ""},
+     Outcome::ProductNotFound, ""},
     {"ZeroByteInsideTheVersion", "Kestrava<version>3.1" + kZero + "</version>",
-     Outcome::kImproperVersionTags, ""},
+     Outcome::ImproperVersionTags, ""},
     {"ZeroByteAfterTheVersion", "Kestrava<version>3.1</version>" + kZero + "<version>3.0",
-     Outcome::kNewVersion, "3.1"},
-    {"BodyEndsInsideTheWindow", "<name>Kestrava</name><version>3.1</v", Outcome::kImproperVersionTags, ""},
-    {"BodyEndsRightAfterTheTagStart", "<name>Kestrava</name><version>3.1</ve", Outcome::kNewVersion, "3.1"},
-    {"BodyEndsAfterTheName", "<name>Kestrava</name>", Outcome::kVersionElementNotFound, ""},
+     Outcome::NewVersion, "3.1"},
+    {"BodyEndsInsideTheWindow", "<name>Kestrava</name><version>3.1</v", Outcome::ImproperVersionTags, ""},
+    {"BodyEndsRightAfterTheTagStart", "<name>Kestrava</name><version>3.1</ve", Outcome::NewVersion, "3.1"},
+    {"BodyEndsAfterTheName", "<name>Kestrava</name>", Outcome::VersionElementNotFound, ""},
     {"ErrorPage", "<html><head><title>404 Not Found</title></head><body>Not Found</body></html>",
-     Outcome::kProductNotFound, ""},
-    {"ZeroByteOnly", kZero, Outcome::kProductNotFound, ""},
-    {"NothingReceived", "", Outcome::kNothingReceived, ""},
+     Outcome::ProductNotFound, ""},
+    {"ZeroByteOnly", kZero, Outcome::ProductNotFound, ""},
+    {"NothingReceived", "", Outcome::NothingReceived, ""},
 };
 
 class VersionScanTest : public ::testing::TestWithParam<ScanCase> {};
@@ -89,11 +89,11 @@ TEST(VersionScanCompare, ComparesWholeTextNotPrefixOrNumber) {
     for (const char* version : {"3", "3.00", "03.0", "3.0a", "3,0"}) {
         SCOPED_TRACE(version);
         const VersionScanResult result = ScanVersionData("Kestrava<version>" + std::string(version) + "</version>");
-        EXPECT_EQ(result.outcome, Outcome::kNewVersion);
+        EXPECT_EQ(result.outcome, Outcome::NewVersion);
         EXPECT_EQ(result.versionText, version);
     }
     EXPECT_EQ(ScanVersionData(std::string("Kestrava<version>") + CURRENT_VERSION + "</version>").outcome,
-              Outcome::kSameVersion);
+              Outcome::SameVersion);
 }
 
 TEST(VersionNoticeText, NamesTheVersionAsPublished) {

@@ -41,8 +41,8 @@ void RunPolicyStep(const ChangeRequest& request, RegistryWriter& writer, ChangeR
         result.bPolicyKeyRemoved = removal.bKeyRemoved;
     } else {
         const bool enable = request.kind == ChangeKind::Enable;
-        KTRACE("%s - %s Autoupdate on Windows", "SetRegistryValue", enable ? "Enabling" : "Disabling");
-        KTRACE("%s - dwAutoUpdate = %d , dwOptions = %d, dwDoNotRestart = %d", "SetRegistryValue",
+        KTRACE("%s - %s Autoupdate on Windows", "ApplyChange", enable ? "Enabling" : "Disabling");
+        KTRACE("%s - dwAutoUpdate = %d , dwOptions = %d, dwDoNotRestart = %d", "ApplyChange",
                static_cast<int>(request.policy.dwAutoUpdate), static_cast<int>(request.policy.dwOptions),
                static_cast<int>(request.policy.dwDoNotRestart));
         change = WritePolicyValues(request.policy, writer);

@@ -11,12 +11,6 @@
 
 namespace kestrava {
 
-struct ChangeRequest {
-    ChangeKind kind = ChangeKind::Enable;
-    AutoUpdatePolicy policy{};  // what enable and disable write; not used by defaults
-    DWORD dwWaitMs = 0;         // how long to wait for another change to finish
-};
-
 // Takes the machine-wide change lock (waiting at most request.dwWaitMs),
 // reads the machine, writes the policy (or removes it, for defaults), and
 // only when that succeeded switches the service; reads the machine again

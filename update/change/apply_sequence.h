@@ -52,6 +52,13 @@ enum class ChangeOutcome : std::uint8_t {
     AppliedOtherSourceDiffers,
 };
 
+// What one change is asked to do.
+struct ChangeRequest {
+    ChangeKind kind = ChangeKind::Enable;
+    AutoUpdatePolicy policy{};   // what enable and disable write; not used by defaults
+    std::uint32_t dwWaitMs = 0;  // how long to wait for another change to finish
+};
+
 // The result of one step: done, or the Windows error code that stopped it.
 struct StepResult {
     bool bDone = false;
@@ -79,8 +86,10 @@ struct ChangeResult {
     bool bDelayedStartSet = true;    // defaults with automatic start: the delayed flag too
     std::uint32_t dwStartTypeWanted = 0;
     // The other owners of these settings, read after the after-read (not
-    // read when busy or refused before the before-read).
+    // read when busy or refused before the before-read), and those of them
+    // that set other values than the after-read shows.
     std::vector<PolicySource> policySources;
+    std::vector<PolicyConflict> policyConflicts;
 };
 
 // Whether the policy values read back are exactly what the change writes:

@@ -3,7 +3,7 @@
 #include <aclapi.h>
 #include <sddl.h>
 
-#include "common/proc_address.h"
+#include "common/system_functions.h"
 #include "common/trace.h"
 
 namespace kestrava {
@@ -27,74 +27,37 @@ constexpr wchar_t kGlobalMutex[] = L"Global\\Kestrava.AutomaticUpdatesChange";
 constexpr wchar_t kLockDacl[] = L"D:P(A;;GA;;;SY)(A;;GA;;;BA)";
 constexpr wchar_t kGlobalLockSecurity[] = L"O:BAD:P(A;;GA;;;SY)(A;;GA;;;BA)";
 
-// The private-namespace functions are not imported: systems without them
-// (Wine 8 exports none of them but a stub CreateBoundaryDescriptorW) would
-// refuse to start the program. kernel32 is always loaded, so looking them
-// up loads nothing.
-struct NamespaceApi {
-    HANDLE(WINAPI* CreateBoundaryDescriptorW)(LPCWSTR, ULONG) = nullptr;
-    BOOL(WINAPI* AddSIDToBoundaryDescriptor)(HANDLE*, PSID) = nullptr;
-    HANDLE(WINAPI* CreatePrivateNamespaceW)(LPSECURITY_ATTRIBUTES, LPVOID, LPCWSTR) = nullptr;
-    HANDLE(WINAPI* OpenPrivateNamespaceW)(LPVOID, LPCWSTR) = nullptr;
-    BOOLEAN(WINAPI* ClosePrivateNamespace)(HANDLE, ULONG) = nullptr;
-    VOID(WINAPI* DeleteBoundaryDescriptor)(HANDLE) = nullptr;
-
-    bool IsComplete() const {
-        return CreateBoundaryDescriptorW && AddSIDToBoundaryDescriptor && CreatePrivateNamespaceW &&
-               OpenPrivateNamespaceW && ClosePrivateNamespace && DeleteBoundaryDescriptor;
-    }
-};
-
-INIT_ONCE g_namespaceOnce = INIT_ONCE_STATIC_INIT;
-NamespaceApi g_namespaceApi;
-
-BOOL CALLBACK LoadNamespaceApi(PINIT_ONCE, PVOID, PVOID*) {
-    if (const HMODULE kernel32 = ::GetModuleHandleW(L"kernel32.dll")) {
-        BindProcAddress(kernel32, "CreateBoundaryDescriptorW", g_namespaceApi.CreateBoundaryDescriptorW);
-        BindProcAddress(kernel32, "AddSIDToBoundaryDescriptor", g_namespaceApi.AddSIDToBoundaryDescriptor);
-        BindProcAddress(kernel32, "CreatePrivateNamespaceW", g_namespaceApi.CreatePrivateNamespaceW);
-        BindProcAddress(kernel32, "OpenPrivateNamespaceW", g_namespaceApi.OpenPrivateNamespaceW);
-        BindProcAddress(kernel32, "ClosePrivateNamespace", g_namespaceApi.ClosePrivateNamespace);
-        BindProcAddress(kernel32, "DeleteBoundaryDescriptor", g_namespaceApi.DeleteBoundaryDescriptor);
-    }
-    return TRUE;
-}
-
-const NamespaceApi& GetNamespaceApi() {
-    ::InitOnceExecuteOnce(&g_namespaceOnce, LoadNamespaceApi, nullptr, nullptr);
-    return g_namespaceApi;
+// The private-namespace functions are taken at run time, not imported:
+// systems without them (Wine 8 exports none of them but a stub
+// CreateBoundaryDescriptorW) would refuse to start the program.
+bool HasPrivateNamespaces(const Kernel32Functions& api) {
+    return api.CreateBoundaryDescriptorW && api.AddSIDToBoundaryDescriptor && api.CreatePrivateNamespaceW &&
+           api.OpenPrivateNamespaceW && api.ClosePrivateNamespace && api.DeleteBoundaryDescriptor;
 }
 
 // A security descriptor made from SDDL, freed at scope end.
 class Security {
 public:
     explicit Security(const wchar_t* sddl) {
-        if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &m_pDescriptor,
+        if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, m_descriptor.Receive(),
                                                                     nullptr)) {
-            m_pDescriptor = nullptr;
+            m_descriptor.Release();
         }
         m_Attributes.nLength = sizeof m_Attributes;
-        m_Attributes.lpSecurityDescriptor = m_pDescriptor;
+        m_Attributes.lpSecurityDescriptor = m_descriptor.Get();
         m_Attributes.bInheritHandle = FALSE;
     }
-    ~Security() {
-        if (m_pDescriptor != nullptr) {
-            ::LocalFree(m_pDescriptor);
-        }
-    }
-    Security(const Security&) = delete;
-    Security& operator=(const Security&) = delete;
 
-    SECURITY_ATTRIBUTES* Attributes() { return m_pDescriptor != nullptr ? &m_Attributes : nullptr; }
+    SECURITY_ATTRIBUTES* Attributes() { return m_descriptor ? &m_Attributes : nullptr; }
 
 private:
-    PSECURITY_DESCRIPTOR m_pDescriptor = nullptr;
+    LocalMemory<PSECURITY_DESCRIPTOR> m_descriptor;
     SECURITY_ATTRIBUTES m_Attributes{};
 };
 
 // Creates the private namespace, or opens it when another process has it.
 // Returns null with the last error set on failure.
-HANDLE CreateOrOpenNamespace(const NamespaceApi& api) {
+HANDLE CreateOrOpenNamespace(const Kernel32Functions& api) {
     BYTE administrators[SECURITY_MAX_SID_SIZE];
     DWORD sidSize = sizeof administrators;
     if (!::CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, administrators, &sidSize)) {
@@ -132,26 +95,24 @@ HANDLE CreateOrOpenNamespace(const NamespaceApi& api) {
 // owns it: one made first by anyone else is refused, not waited for.
 bool OwnedByAdministrators(HANDLE hMutex) {
     PSID owner = nullptr;
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    LocalMemory<PSECURITY_DESCRIPTOR> descriptor;
     if (::GetSecurityInfo(hMutex, SE_KERNEL_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr,
-                          &descriptor) != ERROR_SUCCESS) {
+                          descriptor.Receive()) != ERROR_SUCCESS) {
         return false;
     }
-    const bool owned = owner != nullptr && (::IsWellKnownSid(owner, WinBuiltinAdministratorsSid) ||
-                                            ::IsWellKnownSid(owner, WinLocalSystemSid));
-    ::LocalFree(descriptor);
-    return owned;
+    return owner != nullptr &&
+           (::IsWellKnownSid(owner, WinBuiltinAdministratorsSid) || ::IsWellKnownSid(owner, WinLocalSystemSid));
 }
 
 }  // namespace
 
 LockNamespace ChangeLock::NamespaceInUse() {
-    return GetNamespaceApi().IsComplete() ? LockNamespace::Private : LockNamespace::Global;
+    return HasPrivateNamespaces(Kernel32()) ? LockNamespace::Private : LockNamespace::Global;
 }
 
 ChangeLock::ChangeLock(DWORD dwWaitMs) {
-    const NamespaceApi& api = GetNamespaceApi();
-    if (api.IsComplete()) {
+    const Kernel32Functions& api = Kernel32();
+    if (HasPrivateNamespaces(api)) {
         m_hNamespace = CreateOrOpenNamespace(api);
         if (m_hNamespace == nullptr) {
             m_dwError = ::GetLastError();
@@ -160,24 +121,23 @@ ChangeLock::ChangeLock(DWORD dwWaitMs) {
             return;
         }
         Security security(kLockDacl);
-        m_hMutex = ::CreateMutexW(security.Attributes(), FALSE, kMutexInNamespace);
+        m_mutex.Reset(::CreateMutexW(security.Attributes(), FALSE, kMutexInNamespace));
     } else {
         Security security(kGlobalLockSecurity);
-        m_hMutex = ::CreateMutexW(security.Attributes(), FALSE, kGlobalMutex);
-        if (m_hMutex != nullptr && ::GetLastError() == ERROR_ALREADY_EXISTS && !OwnedByAdministrators(m_hMutex)) {
-            ::CloseHandle(m_hMutex);
-            m_hMutex = nullptr;
+        m_mutex.Reset(::CreateMutexW(security.Attributes(), FALSE, kGlobalMutex));
+        if (m_mutex && ::GetLastError() == ERROR_ALREADY_EXISTS && !OwnedByAdministrators(m_mutex.Get())) {
+            m_mutex.Reset();
             ::SetLastError(ERROR_ACCESS_DENIED);
         }
     }
-    if (m_hMutex == nullptr) {
+    if (!m_mutex) {
         m_dwError = ::GetLastError();
         KTRACE("%s - Failed to create or open the mutex - Error: 0x%.8x", kName, static_cast<unsigned>(m_dwError));
         Release();
         return;
     }
 
-    switch (::WaitForSingleObject(m_hMutex, dwWaitMs)) {
+    switch (::WaitForSingleObject(m_mutex.Get(), dwWaitMs)) {
     case WAIT_OBJECT_0:
         m_State = LockState::Acquired;
         return;
@@ -200,17 +160,14 @@ ChangeLock::~ChangeLock() {
 }
 
 void ChangeLock::Release() {
-    if (m_hMutex != nullptr) {
-        if (Held()) {
-            ::ReleaseMutex(m_hMutex);
-        }
-        ::CloseHandle(m_hMutex);
-        m_hMutex = nullptr;
+    if (m_mutex && Held()) {
+        ::ReleaseMutex(m_mutex.Get());
     }
+    m_mutex.Reset();
     // After the mutex: the namespace must outlive every handle to it, or a
     // later process would make a second namespace and mutex.
     if (m_hNamespace != nullptr) {
-        GetNamespaceApi().ClosePrivateNamespace(m_hNamespace, 0);
+        Kernel32().ClosePrivateNamespace(m_hNamespace, 0);
         m_hNamespace = nullptr;
     }
 }

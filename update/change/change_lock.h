@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "common/win32_handles.h"
+
 namespace kestrava {
 
 enum class LockState : std::uint8_t {
@@ -45,8 +47,10 @@ public:
     static LockNamespace NamespaceInUse();
 
 private:
+    // Closed by Release, in order: the mutex, then the namespace (closed with
+    // the late-bound ClosePrivateNamespace).
     HANDLE m_hNamespace = nullptr;
-    HANDLE m_hMutex = nullptr;
+    KernelHandle m_mutex;
     LockState m_State = LockState::Unavailable;
     DWORD m_dwError = ERROR_SUCCESS;
 };

@@ -19,8 +19,7 @@ std::string ValueText(const StoredValue& value) {
     if (const std::optional<std::uint32_t> number = StoredDword(value)) {
         return std::to_string(*number);
     }
-    const char* type = RegistryTypeName(value.dwType);
-    return std::string(type != nullptr ? type : "type " + std::to_string(value.dwType)) + " (not a number)";
+    return RegistryTypeText(value.dwType) + " (not a number)";
 }
 
 std::string StartText(const ServiceFacts& service) {
@@ -39,12 +38,25 @@ std::string StartText(const ServiceFacts& service) {
     return name != nullptr ? name : std::to_string(*service.startType);
 }
 
-// %6 to %9 or %10 to %13.
-void PutMachine(const StatusReport& report, bool bRead, std::string* fields) {
-    for (std::size_t i = 0; i < 3; ++i) {
-        fields[i] = bRead ? ValueText(report.policy.values[i]) : "not read";
-    }
-    fields[3] = bRead ? StartText(report.service) : "not read";
+// Where one reading of the machine goes: %6 to %9 before, %10 to %13 after.
+struct MachineFields {
+    ChangeEventField noAutoUpdate;
+    ChangeEventField auOptions;
+    ChangeEventField noAutoReboot;
+    ChangeEventField startType;
+};
+constexpr MachineFields kBefore = {ChangeEventField::NoAutoUpdateBefore, ChangeEventField::AUOptionsBefore,
+                                   ChangeEventField::NoAutoRebootBefore, ChangeEventField::StartTypeBefore};
+constexpr MachineFields kAfter = {ChangeEventField::NoAutoUpdateAfter, ChangeEventField::AUOptionsAfter,
+                                  ChangeEventField::NoAutoRebootAfter, ChangeEventField::StartTypeAfter};
+
+void PutMachine(const StatusReport& report, bool bRead, const MachineFields& at, ChangeEventStrings& strings) {
+    constexpr char kNotRead[] = "not read";
+    const PolicyFacts& policy = report.policy;
+    strings[at.noAutoUpdate] = bRead ? ValueText(policy.Value(PolicyValue::NoAutoUpdate)) : kNotRead;
+    strings[at.auOptions] = bRead ? ValueText(policy.Value(PolicyValue::AUOptions)) : kNotRead;
+    strings[at.noAutoReboot] = bRead ? ValueText(policy.Value(PolicyValue::NoAutoReboot)) : kNotRead;
+    strings[at.startType] = bRead ? StartText(report.service) : kNotRead;
 }
 
 const char* BehaviourText(std::uint32_t dwOptions) {
@@ -60,40 +72,35 @@ const char* BehaviourText(std::uint32_t dwOptions) {
 
 ChangeEventKind ChangeEventKindOf(ChangeOutcome outcome) {
     switch (outcome) {
-    case ChangeOutcome::Applied: return {kChangeEventMessageIds[0], kEventTypeInformation};
-    case ChangeOutcome::Unchanged: return {kChangeEventMessageIds[1], kEventTypeInformation};
-    case ChangeOutcome::Refused: return {kChangeEventMessageIds[2], kEventTypeError};
-    case ChangeOutcome::PolicyAppliedServiceNotSwitched: return {kChangeEventMessageIds[3], kEventTypeWarning};
-    case ChangeOutcome::FailedNotPutBack: return {kChangeEventMessageIds[4], kEventTypeError};
-    case ChangeOutcome::Busy: return {kChangeEventMessageIds[5], kEventTypeWarning};
-    case ChangeOutcome::AppliedOtherSourceDiffers: return {kChangeEventMessageIds[6], kEventTypeWarning};
+    case ChangeOutcome::Applied: return {kMsgChangeApplied, kEventTypeInformation};
+    case ChangeOutcome::Unchanged: return {kMsgChangeUnchanged, kEventTypeInformation};
+    case ChangeOutcome::Refused: return {kMsgChangeRefused, kEventTypeError};
+    case ChangeOutcome::PolicyAppliedServiceNotSwitched: return {kMsgChangeServiceNotSwitched, kEventTypeWarning};
+    case ChangeOutcome::FailedNotPutBack: return {kMsgChangeNotPutBack, kEventTypeError};
+    case ChangeOutcome::Busy: return {kMsgChangeBusy, kEventTypeWarning};
+    case ChangeOutcome::AppliedOtherSourceDiffers: return {kMsgChangeOtherSourceDiffers, kEventTypeWarning};
     }
-    return {kChangeEventMessageIds[2], kEventTypeError};
+    return {kMsgChangeRefused, kEventTypeError};
 }
 
 ChangeEventStrings MakeChangeEventStrings(ChangeKind kind, const AutoUpdatePolicy& asked, const ChangeResult& result) {
     ChangeEventStrings strings;
-    std::string* fields = strings.fields.data();
     switch (kind) {
     case ChangeKind::Enable:
-        fields[0] = "enable";
-        fields[1] = BehaviourText(asked.dwOptions);
-        fields[2] = asked.dwDoNotRestart != 0 ? "not while users are logged on" : "allowed";
+        strings[ChangeEventField::Action] = "enable";
+        strings[ChangeEventField::Behaviour] = BehaviourText(asked.dwOptions);
+        strings[ChangeEventField::Restart] = asked.dwDoNotRestart != 0 ? "not while users are logged on" : "allowed";
         break;
     case ChangeKind::Disable:
-        fields[0] = "disable";
-        fields[1] = kNone;
-        fields[2] = kNone;
-        break;
     case ChangeKind::Defaults:
-        fields[0] = "defaults";
-        fields[1] = kNone;
-        fields[2] = kNone;
+        strings[ChangeEventField::Action] = kind == ChangeKind::Disable ? "disable" : "defaults";
+        strings[ChangeEventField::Behaviour] = kNone;
+        strings[ChangeEventField::Restart] = kNone;
         break;
     }
     const bool bRead = result.outcome != ChangeOutcome::Busy && WasRead(result.before);
-    PutMachine(result.before, bRead, fields + 3);
-    PutMachine(result.after, bRead && WasRead(result.after), fields + 7);
+    PutMachine(result.before, bRead, kBefore, strings);
+    PutMachine(result.after, bRead && WasRead(result.after), kAfter, strings);
 
     const char* step = kNone;
     if (result.outcome == ChangeOutcome::Busy) {
@@ -105,8 +112,8 @@ ChangeEventStrings MakeChangeEventStrings(ChangeKind kind, const AutoUpdatePolic
         step = "service";
         strings.dwError = result.service.dwError;
     }
-    fields[11] = step;
-    fields[12] = strings.dwError != 0 ? std::to_string(strings.dwError) : kNone;
+    strings[ChangeEventField::FailedStep] = step;
+    strings[ChangeEventField::ErrorCode] = strings.dwError != 0 ? std::to_string(strings.dwError) : kNone;
     return strings;
 }
 

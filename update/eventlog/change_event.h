@@ -38,17 +38,56 @@ struct ChangeEventKind {
 // One event per outcome.
 ChangeEventKind ChangeEventKindOf(ChangeOutcome outcome);
 
-// Every change event's message IDs, for the tests of the message table.
+// The change events' message IDs (Event Viewer shows 1000 to 1006).
+inline constexpr std::uint32_t kMsgChangeApplied = 0x400003E8;
+inline constexpr std::uint32_t kMsgChangeUnchanged = 0x400003E9;
+inline constexpr std::uint32_t kMsgChangeRefused = 0xC00003EA;
+inline constexpr std::uint32_t kMsgChangeServiceNotSwitched = 0x800003EB;
+inline constexpr std::uint32_t kMsgChangeNotPutBack = 0xC00003EC;
+inline constexpr std::uint32_t kMsgChangeBusy = 0x800003ED;
+inline constexpr std::uint32_t kMsgChangeOtherSourceDiffers = 0x800003EE;
+// All of them, for the tests of the message table.
 inline constexpr std::array<std::uint32_t, 7> kChangeEventMessageIds = {
-    0x400003E8, 0x400003E9, 0xC00003EA, 0x800003EB, 0xC00003EC, 0x800003ED, 0x800003EE};
+    kMsgChangeApplied, kMsgChangeUnchanged,  kMsgChangeRefused,           kMsgChangeServiceNotSwitched,
+    kMsgChangeNotPutBack, kMsgChangeBusy, kMsgChangeOtherSourceDiffers};
 
 // The insertion strings: %1 the program and its version, %2 the account
-// and %16 the text of the error in %15 come from the system; the rest from
-// the change.
+// and %16 the text of the error in %15 come from the system; the rest, the
+// fields, from the change.
 inline constexpr std::size_t kChangeEventStringCount = 16;
+
+// The fields, %3 to %15 in this order.
+enum class ChangeEventField : std::uint8_t {
+    Action,  // %3
+    Behaviour,
+    Restart,
+    NoAutoUpdateBefore,  // %6
+    AUOptionsBefore,
+    NoAutoRebootBefore,
+    StartTypeBefore,
+    NoAutoUpdateAfter,  // %10
+    AUOptionsAfter,
+    NoAutoRebootAfter,
+    StartTypeAfter,
+    FailedStep,  // %14
+    ErrorCode,   // %15
+};
+inline constexpr std::size_t kChangeEventFieldCount = 13;
+
+// The number of a field's insertion string: 3 for Action.
+constexpr std::size_t InsertionNumber(ChangeEventField field) {
+    return static_cast<std::size_t>(field) + 3;
+}
+
+static_assert(InsertionNumber(ChangeEventField::ErrorCode) == 15 &&
+              static_cast<std::size_t>(ChangeEventField::ErrorCode) + 1 == kChangeEventFieldCount);
+
 struct ChangeEventStrings {
-    std::array<std::string, 13> fields;  // %3 to %15
-    std::uint32_t dwError = 0;           // the error of %15; 0 when no step failed ("-")
+    std::array<std::string, kChangeEventFieldCount> fields;  // %3 to %15, in ChangeEventField order
+    std::uint32_t dwError = 0;  // the error of %15; 0 when no step failed ("-")
+
+    std::string& operator[](ChangeEventField field) { return fields[static_cast<std::size_t>(field)]; }
+    const std::string& operator[](ChangeEventField field) const { return fields[static_cast<std::size_t>(field)]; }
 };
 
 // What was asked (action, update behaviour, restart choice), the values

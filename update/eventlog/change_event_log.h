@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include "update/change/apply_change.h"
+#include "update/change/apply_sequence.h"
 
 namespace kestrava {
 

@@ -15,7 +15,9 @@ inline constexpr char kNoAutoUpdateValue[] = "NoAutoUpdate";
 inline constexpr char kAUOptionsValue[] = "AUOptions";
 inline constexpr char kNoAutoRebootValue[] = "NoAutoRebootWithLoggedOnUsers";
 
-// The three values in the order they are written.
+// The three values in the order they are written: PolicyValue names their
+// places in kPolicyValueNames and in every array kept in that order.
+enum class PolicyValue : std::uint8_t { NoAutoUpdate, AUOptions, NoAutoReboot };
 inline constexpr std::array<const char*, 3> kPolicyValueNames = {
     kNoAutoUpdateValue, kAUOptionsValue, kNoAutoRebootValue};
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/system_functions.h"
 #include "common/trace.h"
 #include "update/policy/registry_key.h"
 #include "update/policy/stored_registry_value.h"
@@ -16,12 +17,7 @@ static_assert(kKeyRead == KEY_READ && kKeyAllAccess == KEY_ALL_ACCESS &&
 
 namespace {
 
-constexpr char kSetRegistryValue[] = "SetRegistryValue";
-
-using IsWow64ProcessProc = BOOL(WINAPI*)(HANDLE, PBOOL);
-
-// Looked up afresh on every call; kept process-wide.
-IsWow64ProcessProc g_pfnIsWow64Process = nullptr;
+constexpr char kOperation[] = "WritePolicyValues";
 
 unsigned ErrorCode(LSTATUS status) {
     return static_cast<unsigned>(status);
@@ -62,7 +58,7 @@ bool UndoPolicyWrite(RegistryWriter& writer, RegistryKey& key, const std::vector
         const LSTATUS status = writer.RestoreValue(key.Get(), kPolicyValueNames[i], saved[i]);
         if (status != ERROR_SUCCESS) {
             bValuesRestored = false;
-            KTRACE("%s - Failed to restore the value of %s - Error: 0x%.8x", kSetRegistryValue,
+            KTRACE("%s - Failed to restore the value of %s - Error: 0x%.8x", kOperation,
                    kPolicyValueNames[i], ErrorCode(status));
         }
     }
@@ -75,13 +71,13 @@ bool UndoPolicyWrite(RegistryWriter& writer, RegistryKey& key, const std::vector
         if (status != ERROR_SUCCESS) {
             bKeysDeleted = false;
             KTRACE("%s - Failed to delete the registry key it created - Error: 0x%.8x",
-                   kSetRegistryValue, ErrorCode(status));
+                   kOperation, ErrorCode(status));
             break;
         }
     }
     const bool bRestored = createdKeys.empty() ? bValuesRestored : bKeysDeleted;
     if (bRestored) {
-        KTRACE("%s - Restored the registry values written before the failure", kSetRegistryValue);
+        KTRACE("%s - Restored the registry values written before the failure", kOperation);
     }
     return bRestored;
 }
@@ -89,18 +85,13 @@ bool UndoPolicyWrite(RegistryWriter& writer, RegistryKey& key, const std::vector
 }  // namespace
 
 BOOL Check64bitSystem() {
-    const HMODULE hKernel = GetModuleHandleA("kernel32.dll");
-    // Through void(*)(): the one function pointer type any other converts to
-    // without a cast-function-type warning.
-    g_pfnIsWow64Process = hKernel == nullptr
-        ? nullptr
-        : reinterpret_cast<IsWow64ProcessProc>(
-              reinterpret_cast<void (*)()>(GetProcAddress(hKernel, "IsWow64Process")));
-    if (g_pfnIsWow64Process == nullptr) {
+    // Looked up once; absent before Windows XP SP2.
+    const auto isWow64Process = Kernel32().IsWow64Process;
+    if (isWow64Process == nullptr) {
         return FALSE;
     }
     BOOL b64bitsystem = FALSE;
-    g_pfnIsWow64Process(GetCurrentProcess(), &b64bitsystem);
+    isWow64Process(GetCurrentProcess(), &b64bitsystem);
     KTRACE("%s - **** Value of b64bitsystem = %d", "Check64bitSystem", b64bitsystem);
     return b64bitsystem;
 }
@@ -158,7 +149,7 @@ PolicyChange WritePolicyValues(const AutoUpdatePolicy& policy, RegistryWriter& w
     std::vector<std::string> missingKeys;
     LSTATUS status = FindMissingPolicyKeys(view, missingKeys);
     if (status != ERROR_SUCCESS) {
-        KTRACE("%s - Failed to open the registry key or one of its parents - Error: 0x%.8x", kSetRegistryValue,
+        KTRACE("%s - Failed to open the registry key or one of its parents - Error: 0x%.8x", kOperation,
                ErrorCode(status));
         return {status, true};
     }
@@ -169,7 +160,7 @@ PolicyChange WritePolicyValues(const AutoUpdatePolicy& policy, RegistryWriter& w
                                      REG_OPTION_NON_VOLATILE, access, nullptr, key.Receive(),
                                      &dwDisposition);
     if (status != ERROR_SUCCESS) {
-        KTRACE("%s - Failed to create/open the registry key - Error: 0x%.8x", kSetRegistryValue,
+        KTRACE("%s - Failed to create/open the registry key - Error: 0x%.8x", kOperation,
                ErrorCode(status));
         return {status, true};
     }
@@ -183,7 +174,7 @@ PolicyChange WritePolicyValues(const AutoUpdatePolicy& policy, RegistryWriter& w
             status = ReadStoredValue(key.Get(), kPolicyValueNames[i], saved[i]);
             if (status != ERROR_SUCCESS) {
                 KTRACE("%s - Failed to read the value of %s before writing it - Error: 0x%.8x",
-                       kSetRegistryValue, kPolicyValueNames[i], ErrorCode(status));
+                       kOperation, kPolicyValueNames[i], ErrorCode(status));
                 return {status, true};
             }
         }
@@ -193,14 +184,14 @@ PolicyChange WritePolicyValues(const AutoUpdatePolicy& policy, RegistryWriter& w
     for (std::size_t i = 0; i < values.size(); ++i) {
         status = writer.SetDword(key.Get(), kPolicyValueNames[i], values[i]);
         if (status != ERROR_SUCCESS) {
-            KTRACE("%s - Failed to set the value of %s - Error: 0x%.8x", kSetRegistryValue,
+            KTRACE("%s - Failed to set the value of %s - Error: 0x%.8x", kOperation,
                    kPolicyValueNames[i], ErrorCode(status));
             const bool bRestored =
                 UndoPolicyWrite(writer, key, bCreatedKey ? missingKeys : std::vector<std::string>{}, view, saved, i);
             return {status, bRestored};
         }
     }
-    KTRACE("%s - Successfully set all the registry values", kSetRegistryValue);
+    KTRACE("%s - Successfully set all the registry values", kOperation);
     return {ERROR_SUCCESS, true};
 }
 

@@ -30,7 +30,7 @@ bool ValueDiffers(const SourceValue& value, const PolicyFacts& policy) {
             return false;
         }
         const bool mdmOff = value.entry.dwNumber == kMdmAutoUpdateOff;
-        const bool policyOff = StoredDword(policy.values[0]) == 1u;
+        const bool policyOff = StoredDword(policy.Value(PolicyValue::NoAutoUpdate)) == 1u;
         return mdmOff != policyOff;
     }
     const StoredValue* stored = PolicyValue(policy, value.name);
@@ -58,8 +58,7 @@ std::string DescribeValue(const SourceValue& value) {
         return text + " removed";
     }
     if (!value.entry.bNumber) {
-        const char* type = RegistryTypeName(value.entry.dwType);
-        return text + " as " + (type ? type : "type " + std::to_string(value.entry.dwType));
+        return text + " as " + RegistryTypeText(value.entry.dwType);
     }
     text += " " + std::to_string(value.entry.dwNumber);
     if (IsMdmValue(value) && value.entry.dwNumber <= kMdmAutoUpdateOff) {
@@ -206,8 +205,13 @@ std::string DescribePolicySource(const PolicySource& source) {
 }
 
 std::vector<StatusNote> FindPolicySourceNotes(const std::vector<PolicySource>& sources, const PolicyFacts& policy) {
+    return FindPolicySourceNotes(sources, FindPolicyConflicts(sources, policy));
+}
+
+std::vector<StatusNote> FindPolicySourceNotes(const std::vector<PolicySource>& sources,
+                                              const std::vector<PolicyConflict>& conflicts) {
     std::vector<StatusNote> notes;
-    for (const PolicyConflict& conflict : FindPolicyConflicts(sources, policy)) {
+    for (const PolicyConflict& conflict : conflicts) {
         notes.push_back({"policy-source-conflict", nullptr, ConflictSentence(sources[conflict.source], conflict)});
     }
     for (const PolicySource& source : sources) {

@@ -76,6 +76,9 @@ std::string DescribePolicySource(const PolicySource& source);
 // The status notes: "policy-source-conflict" for each conflict, then
 // "policy-source-unreadable" for each source that could not be read.
 std::vector<StatusNote> FindPolicySourceNotes(const std::vector<PolicySource>& sources, const PolicyFacts& policy);
+// The same from conflicts already found (a change's result carries them).
+std::vector<StatusNote> FindPolicySourceNotes(const std::vector<PolicySource>& sources,
+                                              const std::vector<PolicyConflict>& conflicts);
 
 // One sentence per conflicting source, for a person: who sets what, and
 // that it will be put back.

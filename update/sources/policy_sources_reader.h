@@ -15,9 +15,9 @@ namespace kestrava {
 // domain policy objects, MDM. A source that does not exist is not listed.
 std::vector<PolicySource> ReadPolicySources();
 
-// Reads the sources into result.policySources and, where one of them sets
-// other values than the after-read shows, turns an applied change into
-// ChangeOutcome::AppliedOtherSourceDiffers.
+// Reads the sources into result.policySources, those that set other values
+// than the after-read shows into result.policyConflicts, and where there
+// is one, turns an applied change into ChangeOutcome::AppliedOtherSourceDiffers.
 void NoteOtherPolicySources(ChangeResult& result);
 
 }  // namespace kestrava

@@ -8,13 +8,6 @@ namespace {
 
 constexpr std::uint32_t kAUOptionsInstall = 4;  // download and install automatically
 
-std::string TypeText(std::uint32_t dwType) {
-    if (const char* name = RegistryTypeName(dwType)) {
-        return name;
-    }
-    return "type " + std::to_string(dwType);
-}
-
 }  // namespace
 
 std::vector<StatusNote> FindStatusNotes(const StatusReport& report) {
@@ -34,8 +27,8 @@ std::vector<StatusNote> FindStatusNotes(const StatusReport& report) {
                          "The policy turns Automatic Updates on, but the Windows Update service is disabled."});
     }
 
-    const std::optional<std::uint32_t> noReboot = StoredDword(report.policy.values[2]);
-    const std::optional<std::uint32_t> options = StoredDword(report.policy.values[1]);
+    const std::optional<std::uint32_t> noReboot = StoredDword(report.policy.Value(PolicyValue::NoAutoReboot));
+    const std::optional<std::uint32_t> options = StoredDword(report.policy.Value(PolicyValue::AUOptions));
     if (noReboot == 1u && options != kAUOptionsInstall) {
         notes.push_back({"no-reboot-ignored", kNoAutoRebootValue,
                          "\"NoAutoRebootWithLoggedOnUsers\" is 1 while \"AUOptions\" is not 4: Windows ignores it."});
@@ -45,7 +38,7 @@ std::vector<StatusNote> FindStatusNotes(const StatusReport& report) {
         const StoredValue& value = report.policy.values[i];
         if (value.bPresent && value.dwType != kRegDword) {
             notes.push_back({"value-not-dword", kPolicyValueNames[i],
-                             std::string("\"") + kPolicyValueNames[i] + "\" is stored as " + TypeText(value.dwType) +
+                             std::string("\"") + kPolicyValueNames[i] + "\" is stored as " + RegistryTypeText(value.dwType) +
                                  ", not REG_DWORD: the status reads its first bytes, as the window does, but "
                                  "Windows expects a REG_DWORD and may ignore it."});
         }
