@@ -96,6 +96,7 @@ const char* ActionName(ChangeKind kind) {
     case ChangeKind::Enable: return "Enable Automatic Updates";
     case ChangeKind::Disable: return "Disable Automatic Updates";
     case ChangeKind::Defaults: break;
+    case ChangeKind::KeepServiceDisabled: return "keep the Windows Update service disabled";
     }
     return "restore Windows' defaults";
 }

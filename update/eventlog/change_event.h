@@ -37,10 +37,18 @@ struct ChangeEventKind {
 
 // One event per outcome.
 ChangeEventKind ChangeEventKindOf(ChangeOutcome outcome);
+// The same, but a service put back by Kestrava Guard (KeepServiceDisabled,
+// applied) has an event of its own.
+ChangeEventKind ChangeEventKindOf(ChangeKind kind, ChangeOutcome outcome);
 
-// Every change event's message IDs, for the tests of the message table.
-inline constexpr std::array<std::uint32_t, 7> kChangeEventMessageIds = {
-    0x400003E8, 0x400003E9, 0xC00003EA, 0x800003EB, 0xC00003EC, 0x800003ED, 0x800003EE};
+// Every event's message ID (1000 to 1006 by outcome; 1007 the guard put
+// the service back; 1008 the guard backs off), for the tests of the
+// message table and for whoever reads Kestrava's events. Never renumber
+// one; a new event gets the next ID.
+inline constexpr std::array<std::uint32_t, 9> kChangeEventMessageIds = {
+    0x400003E8, 0x400003E9, 0xC00003EA, 0x800003EB, 0xC00003EC, 0x800003ED, 0x800003EE, 0x400003EF, 0x800003F0};
+inline constexpr ChangeEventKind kGuardPutBackEvent = {kChangeEventMessageIds[7], kEventTypeInformation};
+inline constexpr ChangeEventKind kGuardBackOffEvent = {kChangeEventMessageIds[8], kEventTypeWarning};
 
 // The insertion strings: %1 the program and its version, %2 the account
 // and %16 the text of the error in %15 come from the system; the rest from
@@ -54,5 +62,11 @@ struct ChangeEventStrings {
 // What was asked (action, update behaviour, restart choice), the values
 // and start type before and after, and the step that failed with its error.
 ChangeEventStrings MakeChangeEventStrings(ChangeKind kind, const AutoUpdatePolicy& asked, const ChangeResult& result);
+
+// The guard's back-off warning: %3 the guard's action, %4 how many times it
+// put the service back in the last hour, %5 when it will try again; the
+// machine as read now both before and after (nothing was changed).
+ChangeEventStrings MakeGuardBackOffEventStrings(const StatusReport& machine, std::size_t putBacks,
+                                                const std::string& retryAt);
 
 }  // namespace kestrava

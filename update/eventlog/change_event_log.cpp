@@ -15,7 +15,9 @@ static_assert(MSG_CHANGE_APPLIED == kChangeEventMessageIds[0] && MSG_CHANGE_UNCH
               MSG_CHANGE_REFUSED == kChangeEventMessageIds[2] &&
               MSG_CHANGE_SERVICE_NOT_SWITCHED == kChangeEventMessageIds[3] &&
               MSG_CHANGE_NOT_PUT_BACK == kChangeEventMessageIds[4] && MSG_CHANGE_BUSY == kChangeEventMessageIds[5] &&
-              MSG_CHANGE_OTHER_SOURCE_DIFFERS == kChangeEventMessageIds[6]);
+              MSG_CHANGE_OTHER_SOURCE_DIFFERS == kChangeEventMessageIds[6] &&
+              MSG_GUARD_PUT_BACK == kGuardPutBackEvent.dwMessageId &&
+              MSG_GUARD_BACKING_OFF == kGuardBackOffEvent.dwMessageId);
 
 namespace {
 
@@ -182,7 +184,12 @@ bool IsKestravaMessageFile(HMODULE module) {
     return length != 0 && lstrcmpW(text, signature) == 0;
 }
 
-StepResult LogChangeEvent(const ChangeRequest& request, const ChangeResult& result, ReportEventFunction report) {
+namespace {
+
+// One event with the sixteen insertion strings: the program, the account
+// and the error text from the system, the rest from made.
+StepResult ReportKestravaEvent(const ChangeEventKind& kind, const ChangeEventStrings& made,
+                               ReportEventFunction report) {
     wchar_t programPath[1024];
     const DWORD cchPath = GetModuleFileNameW(nullptr, programPath, ARRAYSIZE(programPath));
     if (cchPath == 0 || cchPath >= ARRAYSIZE(programPath)) {
@@ -202,7 +209,6 @@ StepResult LogChangeEvent(const ChangeRequest& request, const ChangeResult& resu
         CloseHandle(token);
     }
 
-    const ChangeEventStrings made = MakeChangeEventStrings(request.kind, request.policy, result);
     Field fields[kChangeEventStringCount] = {};
     LPCWSTR strings[kChangeEventStringCount];
     PutProgram(fields[0], programPath);
@@ -221,12 +227,23 @@ StepResult LogChangeEvent(const ChangeRequest& request, const ChangeResult& resu
     if (!source) {
         return {false, static_cast<std::uint32_t>(GetLastError())};
     }
-    const ChangeEventKind kind = ChangeEventKindOf(result.outcome);
     if (!report(source.Get(), kind.wType, 0, kind.dwMessageId, sid, static_cast<WORD>(kChangeEventStringCount), 0,
                 strings, nullptr)) {
         return {false, static_cast<std::uint32_t>(GetLastError())};
     }
     return {true, 0};
+}
+
+}  // namespace
+
+StepResult LogChangeEvent(const ChangeRequest& request, const ChangeResult& result, ReportEventFunction report) {
+    return ReportKestravaEvent(ChangeEventKindOf(request.kind, result.outcome),
+                               MakeChangeEventStrings(request.kind, request.policy, result), report);
+}
+
+StepResult LogGuardBackOffEvent(const StatusReport& machine, std::size_t putBacks, const char* retryAt,
+                                ReportEventFunction report) {
+    return ReportKestravaEvent(kGuardBackOffEvent, MakeGuardBackOffEventStrings(machine, putBacks, retryAt), report);
 }
 
 }  // namespace kestrava
