@@ -23,6 +23,7 @@ set(KESTRAVA_RELEASE_CHECK ${PROJECT_SOURCE_DIR}/tests/release/check_release_pro
 # KiB: written here and nowhere else.
 set(KESTRAVA_SIZE_BUDGET_KIB_Kestrava 150)
 set(KESTRAVA_SIZE_BUDGET_KIB_kestravac 100)
+set(KESTRAVA_SIZE_BUDGET_KIB_KestravaGuard 80)
 
 function(kestrava_release_checks)
     if(NOT KESTRAVA_PYTHON3)

@@ -1,3 +1,4 @@
+#include "update/guard/guard_facts.h"
 #include "update/guard/guard_rule.h"
 #include "update/guard/put_back_budget.h"
 
@@ -145,6 +146,22 @@ TEST(PutBackBudgetTest, AClockThatWentBackWaitsAnHourFromNow) {
     const PutBackVerdict verdict = budget.Ask(500);
     EXPECT_FALSE(verdict.bAllowed);
     EXPECT_EQ(verdict.retryAt, 500 + kPutBackWindowSeconds);
+}
+
+TEST(GuardTimeTextTest, FileTimesAsUtcDates) {
+    const struct {
+        std::uint64_t seconds;  // since 1601-01-01
+        const char* text;
+    } cases[] = {
+        {0, "1601-01-01 00:00:00 UTC"},
+        {11644473600, "1970-01-01 00:00:00 UTC"},
+        {11644473600 + 951782400, "2000-02-29 00:00:00 UTC"},     // a leap day of a 400th year
+        {11644473600 + 4107542399, "2100-02-28 23:59:59 UTC"},    // 2100 has no leap day
+        {11644473600 + 1797384612, "2026-12-16 01:30:12 UTC"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(GuardTimeText(c.seconds * kFileTimePerSecond + 1234567), c.text);
+    }
 }
 
 }  // namespace
