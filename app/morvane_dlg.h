@@ -13,6 +13,7 @@
 #include "framework/standard_controls.h"
 #include "res/resource.h"
 #include "update/policy/auto_update_policy.h"
+#include "update/status/machine_facts.h"
 
 namespace kestrava {
 class VersionNoticeChannel;
@@ -28,6 +29,7 @@ public:
     // Status and apply sequence.
     void CheckAutoUpdateStatus();
     void ShowAutoUpdateStatus(BOOL bAutoUpdateOn);
+    void NoteGuard(const kestrava::PolicyFacts* policy);
     void OnEnableSelected();
     void OnDisableSelected();
     void OnActionButton();
@@ -107,6 +109,7 @@ private:
     // The status tip's second part while Group Policy or an MDM policy on
     // this machine sets other values than the policy key holds.
     std::string m_strOtherSourcesTip;
+    std::string m_strGuardTip;  // while Kestrava Guard keeps the service disabled
 
     // Hand-over of the version check's notice; revoked when the window goes.
     std::shared_ptr<kestrava::VersionNoticeChannel> m_VersionNotice;

@@ -7,6 +7,7 @@
 #include "cli/exit_codes.h"
 #include "cli/status_format.h"
 #include "update/change/apply_change.h"
+#include "update/guard/guard_facts_reader.h"
 #include "update/status/auto_update_status.h"
 #include "update/status/machine_facts_reader.h"
 #include "update/sources/policy_sources_reader.h"
@@ -81,7 +82,8 @@ int RunStatus(const Command& command, TextOut& out) {
     for (StatusNote& note : FindPolicySourceNotes(sources, report.policy)) {
         notes.push_back(std::move(note));
     }
-    out << (command.bJson ? FormatStatusJson(report, notes, sources) : FormatStatusText(report, notes));
+    const GuardFacts guard = ReadGuardFacts();
+    out << (command.bJson ? FormatStatusJson(report, notes, sources, guard) : FormatStatusText(report, notes, guard));
     return kExitSuccess;
 }
 
