@@ -6,7 +6,7 @@
 
 #include <windows.h>
 
-#include "framework/kernel_handle.h"
+#include "common/win32_handles.h"
 #include "update/policy/registry_key.h"
 
 namespace kestrava {

@@ -4,8 +4,8 @@
 // the installer package's Guard feature.
 #include <windows.h>
 
-#include "framework/kernel_handle.h"
-#include "framework/system_library.h"
+#include "common/win32_handles.h"
+#include "common/system_library.h"
 #include "guard/keeper.h"
 
 namespace {

@@ -35,6 +35,8 @@ service_key='HKLM\SYSTEM\CurrentControlSet\Services\wuauserv'
 event_key='HKLM\SYSTEM\CurrentControlSet\Services\EventLog\Application\Kestrava'
 uninstall_key='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall'
 older_version=0.1
+# The release build whose program list holds the installer-only programs.
+programs=$root/build/win32-release/release-programs.txt
 
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -105,7 +107,7 @@ winepath_of() { "$WINE" winepath -w "$1" 2>/dev/null | tr -d '\r'; }
 older_package() {
     local older=$state/Kestrava-$older_version-x86.msi
     if [ ! -f "$older" ]; then
-        python3 "$root/release/make_msi.py" --archive "$archive" --wxs "$root/release/Kestrava.wxs" \
+        python3 "$root/release/make_msi.py" --archive "$archive" --programs "$programs" --wxs "$root/release/Kestrava.wxs" \
             --icon "$root/res/pictures/kestrava.ico" --version "$older_version" \
             --help-link "$help_link" --date 946684800 --output "$older" >/dev/null
     fi

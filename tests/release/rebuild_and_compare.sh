@@ -58,10 +58,12 @@ while IFS= read -r program; do
 done <"$first/release-programs.txt"
 
 first_zip=$work/first.zip second_zip=$work/second.zip
-python3 "$root/release/make_release_zip.py" --programs "$first/release-programs.txt" --readme "$root/README.md" --admin-guide "$root/docs/admin-guide.md" \
+python3 "$root/release/make_release_zip.py" --programs "$first/release-programs.txt" \
+    --installer-only "$first/release-installer-only.txt" --readme "$root/README.md" --admin-guide "$root/docs/admin-guide.md" \
     --license "$root/release/LICENSE.txt" \
     --output "$first_zip" --date "$date" >/dev/null
 python3 "$root/release/make_release_zip.py" --programs "$second/release-programs.txt" \
+    --installer-only "$second/release-installer-only.txt" \
     --readme "$second_root/README.md" --admin-guide "$second_root/docs/admin-guide.md" \
     --license "$second_root/release/LICENSE.txt" --output "$second_zip" --date "$date" >/dev/null
 if cmp -s "$first_zip" "$second_zip"; then
@@ -74,7 +76,7 @@ fi
 # seconds apart: wixl's own package code and clock time must not get in.
 first_msi=$work/first.msi second_msi=$work/second.msi
 make_msi() { # source-root build-dir archive output
-    python3 "$1/release/make_msi.py" --archive "$3" --wxs "$1/release/Kestrava.wxs" \
+    python3 "$1/release/make_msi.py" --archive "$3" --programs "$2/release-programs.txt" --wxs "$1/release/Kestrava.wxs" \
         --icon "$1/res/pictures/kestrava.ico" --version "$(cat "$2/release-version.txt")" \
         --help-link "$(cat "$2/release-help-link.txt")" --date "$date" --output "$4" >/dev/null
 }
