@@ -1,6 +1,5 @@
 #include "update/guard/guard_facts.h"
 
-#include <cstdio>
 
 namespace kestrava {
 
@@ -28,9 +27,23 @@ std::string GuardTimeText(std::uint64_t fileTime) {
         days -= monthDays[month];
         ++month;
     }
-    char text[40];
-    std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u UTC", year, month + 1,
-                  static_cast<unsigned>(days) + 1, secondOfDay / 3600, secondOfDay / 60 % 60, secondOfDay % 60);
+    // Digits by hand: a printf here would bring a whole formatter into the
+    // programs.
+    std::string text;
+    const auto put = [&text](unsigned number, int digits, const char* after) {
+        std::string part(static_cast<std::size_t>(digits), '0');
+        for (int i = digits - 1; i >= 0; --i, number /= 10) {
+            part[static_cast<std::size_t>(i)] = static_cast<char>('0' + number % 10);
+        }
+        text += part;
+        text += after;
+    };
+    put(year, 4, "-");
+    put(month + 1, 2, "-");
+    put(static_cast<unsigned>(days) + 1, 2, " ");
+    put(secondOfDay / 3600, 2, ":");
+    put(secondOfDay / 60 % 60, 2, ":");
+    put(secondOfDay % 60, 2, " UTC");
     return text;
 }
 
