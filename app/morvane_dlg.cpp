@@ -7,6 +7,8 @@
 #include "kestrava_settings.h"
 #include "app/status_view.h"
 #include "update/change/apply_change.h"
+#include "update/guard/guard_facts_reader.h"
+#include "update/guard/guard_rule.h"
 #include "shade/shade_patterns.h"
 #include "update/policy/auto_update_policy.h"
 #include "update/status/status_rules.h"
@@ -157,13 +159,28 @@ void CMorvaneDlg::CheckAutoUpdateStatus() {
 
 void CMorvaneDlg::ShowStatusReading(const kestrava::StatusReading& reading) {
     m_strOtherSourcesTip = reading.strOtherSourcesTip;
+    NoteGuard(nullptr);
     ShowAutoUpdateStatus(reading.bAutoUpdateOn);
     OfferOppositeOf(reading.bAutoUpdateOn);
 }
 
+// Whether Kestrava Guard runs, and the policy it keeps the service to
+// (policy: as just read by a change; null: read it here, only when the
+// guard runs).
+void CMorvaneDlg::NoteGuard(const kestrava::PolicyFacts* policy) {
+    m_strGuardTip.clear();
+    const kestrava::GuardFacts guard = kestrava::ReadGuardFacts();
+    if (guard.running != true) {
+        return;
+    }
+    const bool bPolicyOff =
+        kestrava::PolicyTurnsUpdatesOff(policy != nullptr ? *policy : kestrava::ReadPolicyFacts());
+    m_strGuardTip = kestrava::GetGuardToolTip(true, bPolicyOff);
+}
+
 void CMorvaneDlg::ShowAutoUpdateStatus(BOOL bAutoUpdateOn) {
     const kestrava::StatusView view = kestrava::GetStatusView(bAutoUpdateOn != FALSE);
-    m_StatusButton.SetToolTipText(view.strToolTip + m_strOtherSourcesTip, "");
+    m_StatusButton.SetToolTipText(view.strToolTip + m_strOtherSourcesTip + m_strGuardTip, "");
     // The same icon for the disabled state: a disabled status button still
     // shows the status in full colour.
     m_StatusButton.SetIcon(view.nIcon, BS_CENTER, view.nIcon, view.nHoverIcon, 4);
@@ -230,6 +247,7 @@ void CMorvaneDlg::OnActionButton() {
     switch (message.followUp) {
     case kestrava::ApplyFollowUp::ShowAppliedStatus:
         m_strOtherSourcesTip = kestrava::GetOtherSourcesToolTip(result.policySources, result.policyConflicts);
+        NoteGuard(&result.after.policy);
         ShowAutoUpdateStatus(enable ? TRUE : FALSE);
         OfferOppositeOf(enable ? TRUE : FALSE);
         break;

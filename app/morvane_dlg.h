@@ -14,6 +14,7 @@
 #include "framework/standard_controls.h"
 #include "res/resource.h"
 #include "update/policy/auto_update_policy.h"
+#include "update/status/machine_facts.h"
 
 namespace kestrava {
 class VersionNoticeChannel;
@@ -30,6 +31,7 @@ public:
     void CheckAutoUpdateStatus();
     void ShowStatusReading(const kestrava::StatusReading& reading);
     void ShowAutoUpdateStatus(BOOL bAutoUpdateOn);
+    void NoteGuard(const kestrava::PolicyFacts* policy);
     void OnEnableSelected();
     void OnDisableSelected();
     void OnActionButton();
@@ -114,6 +116,7 @@ private:
     // The status tip's second part while Group Policy or an MDM policy on
     // this machine sets other values than the policy key holds.
     std::string m_strOtherSourcesTip;
+    std::string m_strGuardTip;  // while Kestrava Guard keeps the service disabled
 
     // Hand-over of the version check's notice; revoked when the window goes.
     std::shared_ptr<kestrava::VersionNoticeChannel> m_VersionNotice;

@@ -1,5 +1,7 @@
 #include "app/status_view.h"
 
+#include "update/guard/guard_rule.h"
+
 #include "res/resource.h"
 #include "update/status/status_rules.h"
 
@@ -27,6 +29,13 @@ std::string GetOtherSourcesToolTip(const std::vector<PolicySource>& sources,
         tip += "\r\nThe MDM policy on this machine sets other values, and Windows Update follows it.";
     }
     return tip;
+}
+
+std::string GetGuardToolTip(bool bGuardRunning, bool bPolicyOff) {
+    if (!bGuardRunning || !bPolicyOff) {
+        return std::string();
+    }
+    return std::string("\r\nThe Windows Update service's start type is ") + kGuardKeepsText + ".";
 }
 
 ActionView GetActionView(bool enable) {

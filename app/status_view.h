@@ -25,6 +25,11 @@ StatusView GetStatusView(bool on);
 std::string GetOtherSourcesToolTip(const std::vector<PolicySource>& sources,
                                    const std::vector<PolicyConflict>& conflicts);
 
+// What the status button's tooltip adds while Kestrava Guard runs and the
+// policy turns updates off (the guard keeps the service disabled then); empty
+// otherwise.
+std::string GetGuardToolTip(bool bGuardRunning, bool bPolicyOff);
+
 // What the action area shows for the selected action.
 struct ActionView {
     const char* strCaption;  // window text of the action button

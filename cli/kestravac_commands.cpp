@@ -8,6 +8,7 @@
 #include "cli/status_format.h"
 #include "common/system_error_text.h"
 #include "update/change/apply_change.h"
+#include "update/guard/guard_facts_reader.h"
 #include "update/status/auto_update_status.h"
 #include "update/status/machine_facts_reader.h"
 #include "update/sources/policy_sources_reader.h"
@@ -56,7 +57,8 @@ int RunStatus(const Command& command, TextOut& out) {
     for (StatusNote& note : FindPolicySourceNotes(sources, report.policy)) {
         notes.push_back(std::move(note));
     }
-    out << (command.bJson ? FormatStatusJson(report, notes, sources) : FormatStatusText(report, notes));
+    const GuardFacts guard = ReadGuardFacts();
+    out << (command.bJson ? FormatStatusJson(report, notes, sources, guard) : FormatStatusText(report, notes, guard));
     return kExitSuccess;
 }
 
@@ -71,6 +73,7 @@ const char* ActionName(ChangeKind kind) {
     case ChangeKind::Enable: return "Enable Automatic Updates";
     case ChangeKind::Disable: return "Disable Automatic Updates";
     case ChangeKind::Defaults: break;
+    case ChangeKind::KeepServiceDisabled: return "keep the Windows Update service disabled";
     }
     return "restore Windows' defaults";
 }

@@ -279,7 +279,24 @@ std::string DescribeStartType(const ServiceFacts& service) {
     return text + " (" + std::to_string(startType) + ")";
 }
 
-std::string FormatStatusText(const StatusReport& report, const std::vector<StatusNote>& notes) {
+std::string DescribeGuard(const GuardFacts& guard) {
+    if (!guard.bInstalled) {
+        return "not installed";
+    }
+    std::string text = "installed, ";
+    text += !guard.running ? "state unknown" : *guard.running ? "running" : "not running";
+    if (guard.putBacks == 0) {
+        return text + "; has not put the service back";
+    }
+    text += "; put the service back " + std::to_string(guard.putBacks) + (guard.putBacks == 1 ? " time" : " times");
+    if (guard.lastPutBack) {
+        text += ", last at " + GuardTimeText(*guard.lastPutBack);
+    }
+    return text;
+}
+
+std::string FormatStatusText(const StatusReport& report, const std::vector<StatusNote>& notes,
+                             const GuardFacts& guard) {
     std::string text = std::string(StatusVerdictLine(report.on)) + "\n";
     text += "Policy key: " + PolicyKeyName() + " (" + std::to_string(report.policy.nRegistryView) +
             "-bit registry view)" + (report.policy.bKeyExists ? "" : ", absent") + "\n";
@@ -291,6 +308,7 @@ std::string FormatStatusText(const StatusReport& report, const std::vector<Statu
         text += ", " + ServiceStateText(report.service);
     }
     text += "\n";
+    text += "Kestrava Guard: " + DescribeGuard(guard) + "\n";
     for (const StatusNote& note : notes) {
         text += "Note: " + note.text + "\n";
     }
@@ -298,7 +316,7 @@ std::string FormatStatusText(const StatusReport& report, const std::vector<Statu
 }
 
 std::string FormatStatusJson(const StatusReport& report, const std::vector<StatusNote>& notes,
-                             const std::vector<PolicySource>& sources) {
+                             const std::vector<PolicySource>& sources, const GuardFacts& guard) {
     std::string json = "{\n";
     json += std::string("  \"status\": ") + (report.on ? "\"enabled\"" : "\"disabled\"") + ",\n";
     json += "  \"policy\": {\n";
@@ -312,6 +330,12 @@ std::string FormatStatusJson(const StatusReport& report, const std::vector<Statu
     }
     json += "    }\n  },\n";
     json += "  \"service\": " + JsonService(report.service) + ",\n";
+    json += "  \"guard\": {\"installed\": " + JsonBool(guard.bInstalled) + ", \"running\": " +
+            JsonOrNull(!guard.bInstalled || guard.running.has_value(), JsonBool(guard.running.value_or(false))) +
+            ", \"put_backs\": " + std::to_string(guard.putBacks) + ", \"last_put_back\": " +
+            JsonOrNull(guard.lastPutBack.has_value(),
+                       guard.lastPutBack ? Quoted(GuardTimeText(*guard.lastPutBack).c_str()) : "") +
+            "},\n";
     json += "  \"policy_sources\": " + JsonPolicySources(sources) + ",\n";
     json += "  \"notes\": [";
     for (std::size_t i = 0; i < notes.size(); ++i) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "update/guard/guard_facts.h"
 #include "update/status/machine_facts.h"
 #include "update/sources/policy_sources.h"
 #include "update/status/status_notes.h"
@@ -21,13 +22,19 @@ std::string DescribeStartType(const ServiceFacts& service);
 // "HKLM\SOFTWARE\Policies\Microsoft\Windows\WindowsUpdate\AU"
 std::string PolicyKeyName();
 
-// The verdict line, then each piece, then one line per note.
-std::string FormatStatusText(const StatusReport& report, const std::vector<StatusNote>& notes);
+// "not installed"; "installed, running; put the service back 3 times, last
+// at 2026-12-16 01:50:12 UTC"; ...
+std::string DescribeGuard(const GuardFacts& guard);
+
+// The verdict line, then each piece (Kestrava Guard last), then one line
+// per note.
+std::string FormatStatusText(const StatusReport& report, const std::vector<StatusNote>& notes,
+                             const GuardFacts& guard);
 
 // One JSON object with the same facts and the other policy sources (keys
 // documented in docs/admin-guide.md).
 std::string FormatStatusJson(const StatusReport& report, const std::vector<StatusNote>& notes,
-                             const std::vector<PolicySource>& sources);
+                             const std::vector<PolicySource>& sources, const GuardFacts& guard);
 
 // Each policy value and the service start type before and after a change.
 struct ChangeText {

@@ -32,6 +32,9 @@ import zipfile
 FILES = ("Kestrava.exe", "kestravac.exe", "LICENSE.txt", "README.txt", "ADMIN-GUIDE.txt")
 # The notices of the toolchain libraries linked into the programs.
 FILES += ("THIRD-PARTY-NOTICES.txt",)
+# The programs only the package carries (the feature Guard), taken from the
+# release's program list rather than the archive.
+INSTALLER_ONLY = ("KestravaGuard.exe",)
 
 # Name spaces of the name-based UUIDs: a product code per version (a newer
 # version is a major upgrade of an older one), a package code per package.
@@ -202,6 +205,8 @@ def run(command, cwd=None):
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--archive", required=True, help="the release archive whose files the package installs")
+    parser.add_argument("--programs", required=True,
+                        help="file listing the release's program paths, where the installer-only programs are")
     parser.add_argument("--wxs", required=True)
     parser.add_argument("--icon", required=True, help="the icon of the Apps & features entry")
     parser.add_argument("--version", required=True)
@@ -227,6 +232,18 @@ def main():
                 # The cabinet records each file's time.
                 os.utime(path, (args.date, args.date))
                 digest.update(name.encode() + b"\0" + hashlib.sha256(data).digest())
+        with open(args.programs, encoding="utf-8") as listing:
+            programs = {os.path.basename(line.strip()): line.strip() for line in listing if line.strip()}
+        for name in INSTALLER_ONLY:
+            if name not in programs:
+                sys.exit(f"{args.programs} does not list {name}")
+            with open(programs[name], "rb") as f:
+                data = f.read()
+            path = os.path.join(files, name)
+            with open(path, "wb") as f:
+                f.write(data)
+            os.utime(path, (args.date, args.date))
+            digest.update(name.encode() + b"\0" + hashlib.sha256(data).digest())
         # wixl takes only paths relative to where it runs.
         for path, name in ((args.wxs, "Kestrava.wxs"), (args.icon, "Kestrava.ico")):
             shutil.copyfile(path, os.path.join(work, name))

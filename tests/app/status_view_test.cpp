@@ -104,5 +104,12 @@ TEST(StatusViewTest, TheToolTipSaysSoWhileAnotherSourceSetsOtherValues) {
     EXPECT_EQ(GetOtherSourcesToolTip(sources, {{0, {0}}, {2, {0}}}), groupPolicy + mdm);
 }
 
+TEST(StatusViewTest, TheGuardIsNamedOnlyWhileItRunsAndThePolicyTurnsUpdatesOff) {
+    EXPECT_EQ(GetGuardToolTip(true, true), "\r\nThe Windows Update service's start type is kept by Kestrava Guard.");
+    EXPECT_EQ(GetGuardToolTip(true, false), "");
+    EXPECT_EQ(GetGuardToolTip(false, true), "");
+    EXPECT_EQ(GetGuardToolTip(false, false), "");
+}
+
 }  // namespace
 }  // namespace kestrava

@@ -87,13 +87,14 @@ TEST(StatusFormatTest, DescribesTheServiceStartType) {
 
 TEST(StatusFormatTest, TextShowsVerdictPiecesAndNotes) {
     const StatusReport report = RestoredServiceReport();
-    EXPECT_EQ(FormatStatusText(report, FindStatusNotes(report)),
+    EXPECT_EQ(FormatStatusText(report, FindStatusNotes(report), GuardFacts{}),
               "Current AutoUpdate Status: DISABLED\n"
               "Policy key: HKLM\\SOFTWARE\\Policies\\Microsoft\\Windows\\WindowsUpdate\\AU (64-bit registry view)\n"
               "  NoAutoUpdate: 1\n"
               "  AUOptions: REG_SZ \"3\"\n"
               "  NoAutoRebootWithLoggedOnUsers: absent\n"
               "Service wuauserv: manual (3), running\n"
+              "Kestrava Guard: not installed\n"
               "Note: The policy turns Automatic Updates off, but the Windows Update service is set to start "
               "(Windows has restored it).\n"
               "Note: \"AUOptions\" is stored as REG_SZ, not REG_DWORD: the status reads its first bytes, as the "
@@ -102,19 +103,20 @@ TEST(StatusFormatTest, TextShowsVerdictPiecesAndNotes) {
     StatusReport fresh;
     fresh.service.presence = ServicePresence::Missing;
     fresh.policy.nRegistryView = 32;
-    EXPECT_EQ(FormatStatusText(fresh, {}),
+    EXPECT_EQ(FormatStatusText(fresh, {}, GuardFacts{}),
               "Current AutoUpdate Status: ENABLED\n"
               "Policy key: HKLM\\SOFTWARE\\Policies\\Microsoft\\Windows\\WindowsUpdate\\AU (32-bit registry view), "
               "absent\n"
               "  NoAutoUpdate: absent\n"
               "  AUOptions: absent\n"
               "  NoAutoRebootWithLoggedOnUsers: absent\n"
-              "Service wuauserv: missing\n");
+              "Service wuauserv: missing\n"
+              "Kestrava Guard: not installed\n");
 }
 
 TEST(StatusFormatTest, JsonHasTheSameFactsUnderStableKeys) {
     const StatusReport report = RestoredServiceReport();
-    EXPECT_EQ(FormatStatusJson(report, FindStatusNotes(report), {}),
+    EXPECT_EQ(FormatStatusJson(report, FindStatusNotes(report), {}, GuardFacts{}),
               R"({
   "status": "disabled",
   "policy": {
@@ -137,6 +139,7 @@ TEST(StatusFormatTest, JsonHasTheSameFactsUnderStableKeys) {
     "running": true,
     "state": "running"
   },
+  "guard": {"installed": false, "running": false, "put_backs": 0, "last_put_back": null},
   "policy_sources": [],
   "notes": [
     {"code": "policy-off-service-set-to-start", "value": "NoAutoUpdate", "text": "The policy turns Automatic Updates off, but the Windows Update service is set to start (Windows has restored it)."},
@@ -149,7 +152,7 @@ TEST(StatusFormatTest, JsonHasTheSameFactsUnderStableKeys) {
     unreadable.service.dwError = 5;
     unreadable.policy.bKeyExists = true;
     unreadable.policy.values = {Value(kRegMultiSz, {'a', 0, 0, 0, 0, 0}), Value(kRegBinary, {1, 2}), Dword(0)};
-    const std::string json = FormatStatusJson(unreadable, {}, {});
+    const std::string json = FormatStatusJson(unreadable, {}, {}, GuardFacts{});
     for (const char* part : {R"("status": "enabled")", R"("data": ["a"])", R"("data": "01 02")",
                              R"("present": null,)", R"("error": 5,)", R"("start_type": null,)", R"("running": null,)",
                              R"("notes": [])"}) {
@@ -174,7 +177,7 @@ TEST(StatusFormatTest, JsonListsThePolicySourcesWithTheirValues) {
     mdm.where = "HKLM\\M";
     mdm.values = {{"AllowAutoUpdate", {PolEntryState::Set, kRegDword, 5, true}}};
 
-    const std::string json = FormatStatusJson(StatusReport{}, {}, {local, domain, mdm});
+    const std::string json = FormatStatusJson(StatusReport{}, {}, {local, domain, mdm}, GuardFacts{});
     EXPECT_NE(json.find(R"(  "policy_sources": [
     {"source": "local-group-policy", "where": "C:\\windows\\system32\\GroupPolicy\\Machine\\Registry.pol", "name": null, "readable": true, "problem": null, "values": {"NoAutoUpdate": 0, "AUOptions": null, "NoAutoRebootWithLoggedOnUsers": "REG_SZ"}},
     {"source": "domain-group-policy", "where": "\\\\dc\\x", "name": "Work \"stations\"", "readable": false, "problem": "not here", "values": {}},
@@ -215,6 +218,38 @@ TEST(StatusFormatTest, ChangeShowsBeforeAndAfterOrUnchanged) {
     const ChangeText typeChange = FormatChange(retyped, after);
     EXPECT_FALSE(typeChange.bUnchanged);
     EXPECT_NE(typeChange.text.find("NoAutoUpdate: REG_BINARY 01 00 00 00 -> 1\n"), std::string::npos);
+}
+
+TEST(StatusFormatTest, KestravaGuardInTextAndJson) {
+    const std::uint64_t lastPutBack = (11644473600ull + 1797384612ull) * kFileTimePerSecond;  // 2026-12-16 01:30:12
+    const struct {
+        const char* name;
+        GuardFacts guard;
+        const char* text;
+        const char* json;
+    } cases[] = {
+        {"not installed", GuardFacts{}, "not installed",
+         R"({"installed": false, "running": false, "put_backs": 0, "last_put_back": null})"},
+        {"running, never needed", GuardFacts{true, true, 0, std::nullopt}, "installed, running; has not put the service back",
+         R"({"installed": true, "running": true, "put_backs": 0, "last_put_back": null})"},
+        {"running, three put-backs", GuardFacts{true, true, 3, lastPutBack},
+         "installed, running; put the service back 3 times, last at 2026-12-16 01:30:12 UTC",
+         R"({"installed": true, "running": true, "put_backs": 3, "last_put_back": "2026-12-16 01:30:12 UTC"})"},
+        {"stopped, one put-back", GuardFacts{true, false, 1, lastPutBack},
+         "installed, not running; put the service back 1 time, last at 2026-12-16 01:30:12 UTC",
+         R"({"installed": true, "running": false, "put_backs": 1, "last_put_back": "2026-12-16 01:30:12 UTC"})"},
+        {"state unreadable", GuardFacts{true, std::nullopt, 0, std::nullopt},
+         "installed, state unknown; has not put the service back",
+         R"({"installed": true, "running": null, "put_backs": 0, "last_put_back": null})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DescribeGuard(c.guard), c.text);
+        EXPECT_NE(FormatStatusText(StatusReport{}, {}, c.guard).find(std::string("\nKestrava Guard: ") + c.text + "\n"),
+                  std::string::npos);
+        EXPECT_NE(FormatStatusJson(StatusReport{}, {}, {}, c.guard).find(std::string("\n  \"guard\": ") + c.json + ",\n"),
+                  std::string::npos);
+    }
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 The installer package's tables, read with msiinfo: what Windows Installer
 and Apps & features will show, the files it installs (those of ARCHIVE), the
 upgrade rules, the event source, and that nothing in it runs a program or
-touches the Automatic Updates policy or the Windows Update service.
+touches the Automatic Updates policy or the Windows Update service; the
+one service it installs is Kestrava Guard, through Windows Installer's own
+service tables, in the feature Guard, which is off unless asked for.
 Exit code 77: msiinfo is not installed (./dev installs msitools).
 """
 import shutil
@@ -74,15 +76,41 @@ def main():
     summary = msiinfo("suminfo", package)
     check("Template: Intel;1033" in summary, "the package is not for x86 (Template)")
 
-    # Nothing runs: no custom action at all, no service touched.
-    for name in ("CustomAction", "ServiceControl", "ServiceInstall"):
-        rows = table(package, name)
-        check(not rows, f"the package has {name} rows: {rows}")
+    # Nothing runs: no custom action at all.
+    rows = table(package, "CustomAction")
+    check(not rows, f"the package has CustomAction rows: {rows}")
 
-    # The files: the archive's, by name and size, into Program Files\Kestrava.
+    # Kestrava Guard: one service, own process (16), automatic start (2),
+    # normal error control (1), LocalSystem; started on install (1), stopped
+    # on install and uninstall (2 + 32), removed on uninstall (128), waited
+    # for; its component in the feature Guard alone, whose level (above
+    # INSTALLLEVEL 1) keeps it off unless ADDLOCAL names it.
+    services = table(package, "ServiceInstall")
+    check([(s["Name"], s["DisplayName"], s["ServiceType"], s["StartType"], s["ErrorControl"], s["StartName"],
+            s["Arguments"], s["Component_"]) for s in services] ==
+          [("KestravaGuard", "Kestrava Guard", "16", "2", "1", "LocalSystem", "", "KestravaGuardExe")],
+          f"the ServiceInstall rows are not Kestrava Guard's alone: {services}")
+    controls = table(package, "ServiceControl")
+    check([(c["Name"], c["Event"], c["Wait"], c["Component_"]) for c in controls] ==
+          [("KestravaGuard", str(1 + 2 + 32 + 128), "1", "KestravaGuardExe")],
+          f"the ServiceControl rows are not Kestrava Guard's start, stop and removal: {controls}")
+    features = {row["Feature"]: row for row in table(package, "Feature")}
+    guard = features.get("Guard", {})
+    install_level = int(properties.get("INSTALLLEVEL", "1"))
+    check(guard.get("Feature_Parent") == "Kestrava" and int(guard.get("Level", "0") or 0) > install_level,
+          f"the feature Guard is not an optional child of Kestrava, off by default: {guard}")
+    in_features = {(r["Feature_"], r["Component_"]) for r in table(package, "FeatureComponents")}
+    check(("Guard", "KestravaGuardExe") in in_features and ("Kestrava", "KestravaGuardExe") not in in_features,
+          f"KestravaGuard.exe is not in the feature Guard alone: {sorted(in_features)}")
+
+    # The files: the archive's, by name and size, into Program Files\Kestrava,
+    # and the guard, which the archive never carries.
     with zipfile.ZipFile(archive) as zipped:
         sizes = {info.filename: info.file_size for info in zipped.infolist() if info.filename != "SHA256SUMS.txt"}
+    check("KestravaGuard.exe" not in sizes, "the archive carries KestravaGuard.exe")
     files = {row["FileName"]: int(row["FileSize"]) for row in table(package, "File")}
+    guard_file = files.pop("KestravaGuard.exe", None)
+    check(guard_file, "the package has no KestravaGuard.exe")
     check(files == sizes, f"the package's files {files} are not the archive's {sizes}")
     # The licence and the third-party notices side by side in the program's folder.
     components = {row["Component"]: row["Directory_"] for row in table(package, "Component")}
@@ -124,7 +152,7 @@ def main():
     if failures:
         sys.exit(1)
     print(f"{package}: {len(files)} files, version {version}, upgrade code {UPGRADE_CODE}, "
-          "no custom action, the event source the only registry rows")
+          "no custom action, the event source the only registry rows, Kestrava Guard in its optional feature")
 
 
 if __name__ == "__main__":

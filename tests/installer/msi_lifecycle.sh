@@ -18,7 +18,11 @@
 #                  skipped, where this machine cannot run 32-bit programs)
 #   reinstall      PACKAGE once more: exit 0 and nothing changes
 #   downgrade      the older package refuses, says why, changes nothing
-#   uninstall      no file, shortcut, entry or event source left
+#   guard-feature  PACKAGE with ADDLOCAL=Guard: KestravaGuard.exe installed
+#                  and its service registered by the package's service
+#                  tables (exit 77, skipped, where this machine cannot run
+#                  the 32-bit guard, which Windows Installer starts)
+#   uninstall      no file, shortcut, entry, event source or service left
 #   cleanup        the prefix's wineserver stopped, the prefix removed
 # After every step, the policy and the service are what fresh-prefix left.
 # Runs inside tests/wine-session.sh (its display; the session's own prefix
@@ -35,8 +39,11 @@ folder="$drive_c/Program Files (x86)/Kestrava"
 policy_key='HKLM\SOFTWARE\Policies\Microsoft\Windows\WindowsUpdate\AU'
 service_key='HKLM\SYSTEM\CurrentControlSet\Services\wuauserv'
 event_key='HKLM\SYSTEM\CurrentControlSet\Services\EventLog\Application\Kestrava'
+guard_key='HKLM\SYSTEM\CurrentControlSet\Services\KestravaGuard'
 uninstall_key='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall'
 older_version=0.1
+# The release build whose program list holds the installer-only programs.
+programs=$root/build/win32-release/release-programs.txt
 
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -122,7 +129,7 @@ with zipfile.ZipFile(source) as new, zipfile.ZipFile(target, "w", zipfile.ZIP_DE
             data += f"\r\nKestrava {version} (older package of the installer test)\r\n".encode()
         old.writestr(info, data)
 PY
-        python3 "$root/release/make_msi.py" --archive "$older_archive" --wxs "$root/release/Kestrava.wxs" \
+        python3 "$root/release/make_msi.py" --archive "$older_archive" --programs "$programs" --wxs "$root/release/Kestrava.wxs" \
             --icon "$root/res/pictures/kestrava.ico" --version "$older_version" \
             --help-link "$help_link" --date 946684800 --output "$older" >/dev/null
     fi
@@ -204,6 +211,9 @@ upgrade)
     grep -qi 'EventMessageFile *REG_EXPAND_SZ *C:\\Program Files (x86)\\Kestrava\\Kestrava.exe$' "$state/installed.txt" ||
         fail "the event source's message file is not Kestrava.exe as REG_EXPAND_SZ"
     grep -q 'TypesSupported *REG_DWORD *0x7$' "$state/installed.txt" || fail "the event source's TypesSupported is not 7"
+    # Without the feature Guard: no guard, no service.
+    [ ! -e "$folder/KestravaGuard.exe" ] || fail "KestravaGuard.exe installed without the feature Guard"
+    reg_query "$guard_key" >/dev/null && fail "the service KestravaGuard registered without the feature Guard"
     check_machine_unchanged
     cat "$state/installed.txt"
     ;;
@@ -249,6 +259,22 @@ downgrade)
     check_machine_unchanged
     ;;
 
+guard-feature)
+    if [ -n "${KESTRAVA_I386_UNAVAILABLE:-}" ]; then
+        echo "skipped: Windows Installer starts the installed 32-bit KestravaGuard.exe, which this machine cannot run: $KESTRAVA_I386_UNAVAILABLE"
+        exit 77
+    fi
+    code=$(msiexec "$state/guard.log" /i "$(winepath_of "$package")" ADDLOCAL=Guard)
+    [ "$code" = 0 ] || fail "msiexec /i ADDLOCAL=Guard exited $code"
+    [ -f "$folder/KestravaGuard.exe" ] || fail "KestravaGuard.exe is not installed"
+    service=$(reg_query "$guard_key") || fail "the service KestravaGuard is not registered"
+    echo "$service"
+    grep -qi 'ImagePath.*Program Files (x86)\Kestrava\KestravaGuard.exe' <<<"$service" || fail "its ImagePath is not the installed KestravaGuard.exe"
+    grep -q 'Start *REG_DWORD *0x2$' <<<"$service" || fail "it does not start automatically"
+    grep -qi 'ObjectName *REG_SZ *LocalSystem$' <<<"$service" || fail "it does not run as LocalSystem"
+    check_machine_unchanged
+    ;;
+
 uninstall)
     code=$(msiexec "$state/uninstall.log" /x "$(winepath_of "$package")")
     [ "$code" = 0 ] || fail "msiexec /x exited $code"
@@ -256,6 +282,7 @@ uninstall)
     expected=$'folder:\nshortcuts:\nentries:\nevent source:\n(none)'
     [ "$left" = "$expected" ] || { fail "the uninstall left something behind:"; echo "$left"; }
     [ ! -e "$folder" ] || fail "the folder Program Files (x86)\\Kestrava is still there"
+    reg_query "$guard_key" >/dev/null && fail "the service KestravaGuard (or its key) is still there"
     check_machine_unchanged
     ;;
 
@@ -267,7 +294,7 @@ cleanup)
     ;;
 
 *)
-    echo "usage: $0 fresh-prefix|install-older|upgrade|run-installed|reinstall|downgrade|uninstall|cleanup STATE_DIR PACKAGE ARCHIVE HELP_LINK" >&2
+    echo "usage: $0 fresh-prefix|install-older|upgrade|run-installed|reinstall|downgrade|guard-feature|uninstall|cleanup STATE_DIR PACKAGE ARCHIVE HELP_LINK" >&2
     exit 2
     ;;
 esac

@@ -66,6 +66,7 @@ make_zip() { # source-root build-dir output
     python3 "$1/release/make_sbom.py" notices --programs "$2/release-programs.txt" --maps-dir "$2" \
         --table "$1/release/third_party.json" --output "$(dirname "$3")/THIRD-PARTY-NOTICES.txt" >/dev/null
     python3 "$1/release/make_release_zip.py" --programs "$2/release-programs.txt" \
+        --installer-only "$2/release-installer-only.txt" \
         --readme "$1/README.md" --admin-guide "$1/docs/admin-guide.md" --license "$1/release/LICENSE.txt" \
         --notices "$(dirname "$3")/THIRD-PARTY-NOTICES.txt" --output "$3" --date "$date" >/dev/null
 }
@@ -81,7 +82,7 @@ fi
 # seconds apart: wixl's own package code and clock time must not get in.
 first_msi=$work/first/Kestrava-x86.msi second_msi=$work/second/Kestrava-x86.msi
 make_msi() { # source-root build-dir archive output
-    python3 "$1/release/make_msi.py" --archive "$3" --wxs "$1/release/Kestrava.wxs" \
+    python3 "$1/release/make_msi.py" --archive "$3" --programs "$2/release-programs.txt" --wxs "$1/release/Kestrava.wxs" \
         --icon "$1/res/pictures/kestrava.ico" --version "$(cat "$2/release-version.txt")" \
         --help-link "$(cat "$2/release-help-link.txt")" --date "$date" --output "$4" >/dev/null
 }

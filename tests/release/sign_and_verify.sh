@@ -39,7 +39,8 @@ build=$(dirname "$listing")
 KESTRAVA_SIGN_PASSWORD=$password "$root/release/sign_programs.sh" signer.pfx "$listing" signed
 python3 "$root/release/make_sbom.py" notices --programs "$listing" --maps-dir "$build" \
     --table "$root/release/third_party.json" --output THIRD-PARTY-NOTICES.txt >/dev/null
-python3 "$root/release/make_release_zip.py" --programs signed/programs.txt --readme "$root/README.md" --admin-guide "$root/docs/admin-guide.md" \
+python3 "$root/release/make_release_zip.py" --programs signed/programs.txt \
+    --installer-only "$build/release-installer-only.txt" --readme "$root/README.md" --admin-guide "$root/docs/admin-guide.md" \
     --license "$root/release/LICENSE.txt" --notices THIRD-PARTY-NOTICES.txt \
     --output Kestrava-signed-win32.zip --date 946684800 >/dev/null
 python3 -m zipfile -e Kestrava-signed-win32.zip unpacked
@@ -50,8 +51,16 @@ count=0
 while IFS= read -r program; do
     [ -n "$program" ] || continue
     name=$(basename "$program")
-    count=$((count + 1))
-    if report=$(osslsigncode verify -CAfile signer.pem -in "unpacked/$name" 2>&1); then
+    # A program of the installer package alone is checked as signed, and
+    # must not be in the archive.
+    signed=unpacked/$name
+    if grep -qx "$name" "$build/release-installer-only.txt"; then
+        [ ! -e "unpacked/$name" ] || fail "$name is in the archive, but only the installer package may carry it"
+        signed=signed/$name
+    else
+        count=$((count + 1))
+    fi
+    if report=$(osslsigncode verify -CAfile signer.pem -in "$signed" 2>&1); then
         grep -q "^Message digest algorithm *: SHA256" <<<"$report" || fail "$name: not signed with SHA-256"
         grep -q "Subject: /CN=Kestrava test signer" <<<"$report" || fail "$name: signer not named"
         echo "$name: signature verifies against the signing certificate"
@@ -59,7 +68,7 @@ while IFS= read -r program; do
         fail "$name: does not verify against the signing certificate"
         echo "$report" | tail -n 5
     fi
-    osslsigncode verify -CAfile other.pem -in "unpacked/$name" >/dev/null 2>&1 &&
+    osslsigncode verify -CAfile other.pem -in "$signed" >/dev/null 2>&1 &&
         fail "$name: verifies against a certificate that did not sign it"
     osslsigncode verify -CAfile signer.pem -in "$program" >/dev/null 2>&1 &&
         fail "$name: the built program was signed in place"
@@ -75,7 +84,7 @@ fi
 
 # The installer package, made from the signed programs' archive and signed
 # after it, as ./dev package --sign does.
-python3 "$root/release/make_msi.py" --archive Kestrava-signed-win32.zip --wxs "$root/release/Kestrava.wxs" \
+python3 "$root/release/make_msi.py" --archive Kestrava-signed-win32.zip --programs signed/programs.txt --wxs "$root/release/Kestrava.wxs" \
     --icon "$root/res/pictures/kestrava.ico" --version "$(cat "$build/release-version.txt")" \
     --help-link "$(cat "$build/release-help-link.txt")" --date 946684800 --output Kestrava-x86.msi >/dev/null
 echo "$PWD/Kestrava-x86.msi" >msi.txt

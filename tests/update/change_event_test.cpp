@@ -35,6 +35,17 @@ TEST(ChangeEventTest, EachOutcomeHasItsOwnIdAndAMatchingType) {
                   kind.wType);
         EXPECT_TRUE(seen.insert(kind.dwMessageId).second);
     }
+    // Kestrava Guard: its put-back has an event of its own; its other
+    // outcomes are those of any change.
+    EXPECT_EQ(ChangeEventKindOf(ChangeKind::KeepServiceDisabled, ChangeOutcome::Applied).dwMessageId & 0xFFFF, 1007u);
+    EXPECT_EQ(ChangeEventKindOf(ChangeKind::KeepServiceDisabled, ChangeOutcome::Busy).dwMessageId & 0xFFFF, 1005u);
+    EXPECT_EQ(ChangeEventKindOf(ChangeKind::Disable, ChangeOutcome::Applied).dwMessageId & 0xFFFF, 1000u);
+    EXPECT_EQ(kGuardBackOffEvent.dwMessageId & 0xFFFF, 1008u);
+    EXPECT_EQ(kGuardBackOffEvent.wType, kEventTypeWarning);
+    EXPECT_EQ(kGuardBackOffEvent.dwMessageId >> 30, 2u);
+    EXPECT_EQ(kGuardPutBackEvent.dwMessageId >> 30, 1u);
+    seen.insert(kGuardPutBackEvent.dwMessageId);
+    seen.insert(kGuardBackOffEvent.dwMessageId);
     EXPECT_EQ(seen, std::set<std::uint32_t>(kChangeEventMessageIds.begin(), kChangeEventMessageIds.end()));
 }
 
@@ -120,6 +131,41 @@ TEST(ChangeEventTest, WhatWasAskedOfAnEnable) {
         EXPECT_EQ(strings.fields[1], c.behaviour);
         EXPECT_EQ(strings.fields[2], c.restart);
     }
+}
+
+// The guard's events: its action, the policy unchanged before and after,
+// and in the back-off warning how often and until when.
+TEST(ChangeEventTest, TheGuardsPutBackAndBackOff) {
+    const StoredValue one = Stored(kRegDword, {1, 0, 0, 0});
+    const ServiceFacts manual{ServicePresence::Present, 0, kServiceDemandStart, std::nullopt, kServiceStopped};
+    const ServiceFacts disabled{ServicePresence::Present, 0, kServiceDisabledStart, std::nullopt, kServiceStopped};
+
+    ChangeResult putBack;
+    putBack.kind = ChangeKind::KeepServiceDisabled;
+    putBack.outcome = ChangeOutcome::Applied;
+    putBack.policy = {true, 0};
+    putBack.service = {true, 0};
+    putBack.before = ReadMachine({one, StoredValue{}, StoredValue{}}, manual);
+    putBack.after = ReadMachine({one, StoredValue{}, StoredValue{}}, disabled);
+    const ChangeEventStrings kept = MakeChangeEventStrings(ChangeKind::KeepServiceDisabled, {}, putBack);
+    const std::array<const char*, 13> keptFields = {"kept by the guard", "-", "-", "1", "absent", "absent", "manual",
+                                                    "1", "absent", "absent", "disabled", "-", "-"};
+    for (std::size_t i = 0; i < keptFields.size(); ++i) {
+        EXPECT_EQ(kept.fields[i], keptFields[i]) << "%" << (i + 3);
+    }
+    EXPECT_TRUE(PolicyShowsChange(ChangeKind::KeepServiceDisabled, {}, putBack.after.policy));
+    EXPECT_FALSE(PolicyShowsChange(ChangeKind::KeepServiceDisabled, {},
+                                   ReadMachine({Stored(kRegDword, {0, 0, 0, 0}), {}, {}}, manual).policy));
+
+    const ChangeEventStrings backOff =
+        MakeGuardBackOffEventStrings(putBack.before, 5, "2026-12-16 03:00:00 UTC");
+    const std::array<const char*, 13> backOffFields = {"kept by the guard", "5", "2026-12-16 03:00:00 UTC", "1",
+                                                       "absent", "absent", "manual", "1", "absent", "absent",
+                                                       "manual", "-", "-"};
+    for (std::size_t i = 0; i < backOffFields.size(); ++i) {
+        EXPECT_EQ(backOff.fields[i], backOffFields[i]) << "%" << (i + 3);
+    }
+    EXPECT_EQ(backOff.dwError, 0u);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "common/trace.h"
 #include "update/eventlog/change_event_log.h"
 #include "update/change/change_lock.h"
+#include "update/guard/guard_rule.h"
 #include "update/status/machine_facts_reader.h"
 #include "update/sources/policy_sources_reader.h"
 #include "update/policy/policy_store.h"
@@ -34,6 +35,10 @@ StepResult SwitchUpdateService(bool enable) {
 }
 
 void RunPolicyStep(const ChangeRequest& request, RegistryWriter& writer, ChangeResult& result) {
+    if (request.kind == ChangeKind::KeepServiceDisabled) {
+        result.policy = {true, 0};  // the administrator's (or Group Policy's): never written here
+        return;
+    }
     PolicyChange change;
     if (request.kind == ChangeKind::Defaults) {
         const PolicyRemoval removal = RemovePolicyValues(writer);
@@ -90,6 +95,15 @@ ChangeResult MakeChange(const ChangeRequest& request, RegistryWriter& writer) {
     }
 
     result.before = ReadStatusReport();
+    if (request.kind == ChangeKind::KeepServiceDisabled && DecideGuardAction(result.before) != GuardDecision::PutBack) {
+        // Decided again under the lock: another change may have come first.
+        lock.Release();
+        result.bNothingToKeep = true;
+        result.after = result.before;
+        result.policy = {true, 0};
+        result.outcome = ChangeOutcome::Unchanged;
+        return result;
+    }
     RunPolicyStep(request, writer, result);
     if (result.policy.bDone) {
         RunServiceStep(request, defaults, result);
@@ -101,8 +115,11 @@ ChangeResult MakeChange(const ChangeRequest& request, RegistryWriter& writer) {
                                          PolicyShowsChange(request.kind, request.policy, result.after.policy),
                                          ServiceShowsChange(result.dwStartTypeWanted, result.after.service),
                                          !SameMachineState(result.before, result.after));
-    // Read-only and after the lock: the other owners of these settings.
-    NoteOtherPolicySources(result);
+    // Read-only and after the lock: the other owners of these settings. Not
+    // for the guard, which reads nothing but the policy key and the service.
+    if (request.kind != ChangeKind::KeepServiceDisabled) {
+        NoteOtherPolicySources(result);
+    }
     return result;
 }
 
@@ -115,6 +132,9 @@ ChangeResult ApplyChange(const ChangeRequest& request) {
 
 ChangeResult ApplyChange(const ChangeRequest& request, RegistryWriter& writer) {
     ChangeResult result = MakeChange(request, writer);
+    if (result.bNothingToKeep) {
+        return result;  // nothing was done, so there is nothing to log
+    }
     // Once the lock is released: logging holds nobody up, and whatever it
     // meets leaves the outcome as it is.
     result.eventLog = LogChangeEvent(request, result);

@@ -1,5 +1,7 @@
 #include "update/change/apply_sequence.h"
 
+#include "update/guard/guard_rule.h"
+
 namespace kestrava {
 
 namespace {
@@ -18,6 +20,9 @@ ServiceSteps GetServiceSteps(bool enable) {
 }
 
 bool PolicyShowsChange(ChangeKind kind, const AutoUpdatePolicy& policy, const PolicyFacts& facts) {
+    if (kind == ChangeKind::KeepServiceDisabled) {
+        return PolicyTurnsUpdatesOff(facts);
+    }
     if (kind == ChangeKind::Defaults) {
         for (const StoredValue& value : facts.values) {
             if (value.bPresent) {

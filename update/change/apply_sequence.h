@@ -39,6 +39,10 @@ enum class ChangeKind : std::uint8_t {
     Enable,    // write the record (NoAutoUpdate 0), service to automatic start
     Disable,   // write the record (NoAutoUpdate 1), stop request, service disabled
     Defaults,  // remove the three values, service to Windows' own start type
+    // Kestrava Guard: the policy left exactly as it is; when it still turns
+    // updates off and the service is not disabled, stop request, service
+    // disabled
+    KeepServiceDisabled,
 };
 
 enum class ChangeOutcome : std::uint8_t {
@@ -85,6 +89,10 @@ struct ChangeResult {
     StepResult service;              // not run when the policy step failed
     bool bDelayedStartSet = true;    // defaults with automatic start: the delayed flag too
     std::uint32_t dwStartTypeWanted = 0;
+    // KeepServiceDisabled: the read under the lock found nothing to put back
+    // (the policy no longer turns updates off, or the service is disabled
+    // already); nothing was touched and no event is written.
+    bool bNothingToKeep = false;
     // The other owners of these settings, read after the after-read (not
     // read when busy or refused before the before-read), and those of them
     // that set other values than the after-read shows.
@@ -93,7 +101,9 @@ struct ChangeResult {
 };
 
 // Whether the policy values read back are exactly what the change writes:
-// the record's three REG_DWORDs, or for defaults none of the three.
+// the record's three REG_DWORDs, or for defaults none of the three; for
+// KeepServiceDisabled, which writes none, a policy that still turns updates
+// off.
 bool PolicyShowsChange(ChangeKind kind, const AutoUpdatePolicy& policy, const PolicyFacts& facts);
 
 // Whether the start type read back is the one the change sets.

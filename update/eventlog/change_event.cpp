@@ -1,5 +1,7 @@
 #include "update/eventlog/change_event.h"
 
+#include "update/guard/guard_rule.h"
+
 namespace kestrava {
 
 namespace {
@@ -83,6 +85,27 @@ ChangeEventKind ChangeEventKindOf(ChangeOutcome outcome) {
     return {kMsgChangeRefused, kEventTypeError};
 }
 
+ChangeEventKind ChangeEventKindOf(ChangeKind kind, ChangeOutcome outcome) {
+    if (kind == ChangeKind::KeepServiceDisabled && outcome == ChangeOutcome::Applied) {
+        return kGuardPutBackEvent;
+    }
+    return ChangeEventKindOf(outcome);
+}
+
+ChangeEventStrings MakeGuardBackOffEventStrings(const StatusReport& machine, std::size_t putBacks,
+                                                const std::string& retryAt) {
+    ChangeEventStrings strings;
+    std::string* fields = strings.fields.data();
+    fields[0] = kGuardActionText;
+    fields[1] = std::to_string(putBacks);
+    fields[2] = retryAt;
+    PutMachine(machine, true, fields + 3);
+    PutMachine(machine, true, fields + 7);
+    fields[11] = kNone;
+    fields[12] = kNone;
+    return strings;
+}
+
 ChangeEventStrings MakeChangeEventStrings(ChangeKind kind, const AutoUpdatePolicy& asked, const ChangeResult& result) {
     ChangeEventStrings strings;
     switch (kind) {
@@ -96,6 +119,11 @@ ChangeEventStrings MakeChangeEventStrings(ChangeKind kind, const AutoUpdatePolic
         strings[ChangeEventField::Action] = kind == ChangeKind::Disable ? "disable" : "defaults";
         strings[ChangeEventField::Behaviour] = kNone;
         strings[ChangeEventField::Restart] = kNone;
+        break;
+    case ChangeKind::KeepServiceDisabled:
+        fields[0] = kGuardActionText;
+        fields[1] = kNone;
+        fields[2] = kNone;
         break;
     }
     const bool bRead = result.outcome != ChangeOutcome::Busy && WasRead(result.before);

@@ -37,8 +37,13 @@ struct ChangeEventKind {
 
 // One event per outcome.
 ChangeEventKind ChangeEventKindOf(ChangeOutcome outcome);
+// The same, but a service put back by Kestrava Guard (KeepServiceDisabled,
+// applied) has an event of its own.
+ChangeEventKind ChangeEventKindOf(ChangeKind kind, ChangeOutcome outcome);
 
-// The change events' message IDs (Event Viewer shows 1000 to 1006).
+// The events' message IDs (Event Viewer shows 1000 to 1008): one per
+// outcome of a change, then Kestrava Guard's. Never renumber one; a new
+// event gets the next ID.
 inline constexpr std::uint32_t kMsgChangeApplied = 0x400003E8;
 inline constexpr std::uint32_t kMsgChangeUnchanged = 0x400003E9;
 inline constexpr std::uint32_t kMsgChangeRefused = 0xC00003EA;
@@ -46,10 +51,16 @@ inline constexpr std::uint32_t kMsgChangeServiceNotSwitched = 0x800003EB;
 inline constexpr std::uint32_t kMsgChangeNotPutBack = 0xC00003EC;
 inline constexpr std::uint32_t kMsgChangeBusy = 0x800003ED;
 inline constexpr std::uint32_t kMsgChangeOtherSourceDiffers = 0x800003EE;
-// All of them, for the tests of the message table.
-inline constexpr std::array<std::uint32_t, 7> kChangeEventMessageIds = {
-    kMsgChangeApplied, kMsgChangeUnchanged,  kMsgChangeRefused,           kMsgChangeServiceNotSwitched,
-    kMsgChangeNotPutBack, kMsgChangeBusy, kMsgChangeOtherSourceDiffers};
+inline constexpr std::uint32_t kMsgGuardPutBack = 0x400003EF;
+inline constexpr std::uint32_t kMsgGuardBackingOff = 0x800003F0;
+// All of them, for the tests of the message table and for whoever reads
+// Kestrava's events.
+inline constexpr std::array<std::uint32_t, 9> kChangeEventMessageIds = {
+    kMsgChangeApplied,    kMsgChangeUnchanged, kMsgChangeRefused,           kMsgChangeServiceNotSwitched,
+    kMsgChangeNotPutBack, kMsgChangeBusy,      kMsgChangeOtherSourceDiffers, kMsgGuardPutBack,
+    kMsgGuardBackingOff};
+inline constexpr ChangeEventKind kGuardPutBackEvent = {kMsgGuardPutBack, kEventTypeInformation};
+inline constexpr ChangeEventKind kGuardBackOffEvent = {kMsgGuardBackingOff, kEventTypeWarning};
 
 // The insertion strings: %1 the program and its version, %2 the account
 // and %16 the text of the error in %15 come from the system; the rest, the
@@ -93,5 +104,11 @@ struct ChangeEventStrings {
 // What was asked (action, update behaviour, restart choice), the values
 // and start type before and after, and the step that failed with its error.
 ChangeEventStrings MakeChangeEventStrings(ChangeKind kind, const AutoUpdatePolicy& asked, const ChangeResult& result);
+
+// The guard's back-off warning: %3 the guard's action, %4 how many times it
+// put the service back in the last hour, %5 when it will try again; the
+// machine as read now both before and after (nothing was changed).
+ChangeEventStrings MakeGuardBackOffEventStrings(const StatusReport& machine, std::size_t putBacks,
+                                                const std::string& retryAt);
 
 }  // namespace kestrava

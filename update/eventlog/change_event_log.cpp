@@ -15,7 +15,8 @@ static_assert(MSG_KESTRAVA_MESSAGE_FILE == kMessageFileSignatureId);
 static_assert(MSG_CHANGE_APPLIED == kMsgChangeApplied && MSG_CHANGE_UNCHANGED == kMsgChangeUnchanged &&
               MSG_CHANGE_REFUSED == kMsgChangeRefused && MSG_CHANGE_SERVICE_NOT_SWITCHED == kMsgChangeServiceNotSwitched &&
               MSG_CHANGE_NOT_PUT_BACK == kMsgChangeNotPutBack && MSG_CHANGE_BUSY == kMsgChangeBusy &&
-              MSG_CHANGE_OTHER_SOURCE_DIFFERS == kMsgChangeOtherSourceDiffers);
+              MSG_CHANGE_OTHER_SOURCE_DIFFERS == kMsgChangeOtherSourceDiffers &&
+              MSG_GUARD_PUT_BACK == kMsgGuardPutBack && MSG_GUARD_BACKING_OFF == kMsgGuardBackingOff);
 
 namespace {
 
@@ -156,7 +157,12 @@ bool IsKestravaMessageFile(HMODULE module) {
     return length != 0 && lstrcmpW(text, signature) == 0;
 }
 
-StepResult LogChangeEvent(const ChangeRequest& request, const ChangeResult& result, ReportEventFunction report) {
+namespace {
+
+// One event with the sixteen insertion strings: the program, the account
+// and the error text from the system, the rest from made.
+StepResult ReportKestravaEvent(const ChangeEventKind& kind, const ChangeEventStrings& made,
+                               ReportEventFunction report) {
     wchar_t programPath[1024];
     const DWORD cchPath = GetModuleFileNameW(nullptr, programPath, ARRAYSIZE(programPath));
     if (cchPath == 0 || cchPath >= ARRAYSIZE(programPath)) {
@@ -173,7 +179,6 @@ StepResult LogChangeEvent(const ChangeRequest& request, const ChangeResult& resu
         sid = reinterpret_cast<TOKEN_USER*>(tokenUser)->User.Sid;
     }
 
-    const ChangeEventStrings made = MakeChangeEventStrings(request.kind, request.policy, result);
     Field fields[kChangeEventStringCount] = {};
     LPCWSTR strings[kChangeEventStringCount];
     PutProgram(fields[kProgramString], programPath);
@@ -193,12 +198,23 @@ StepResult LogChangeEvent(const ChangeRequest& request, const ChangeResult& resu
     if (!source) {
         return {false, static_cast<std::uint32_t>(GetLastError())};
     }
-    const ChangeEventKind kind = ChangeEventKindOf(result.outcome);
     if (!report(source.Get(), kind.wType, 0, kind.dwMessageId, sid, static_cast<WORD>(kChangeEventStringCount), 0,
                 strings, nullptr)) {
         return {false, static_cast<std::uint32_t>(GetLastError())};
     }
     return {true, 0};
+}
+
+}  // namespace
+
+StepResult LogChangeEvent(const ChangeRequest& request, const ChangeResult& result, ReportEventFunction report) {
+    return ReportKestravaEvent(ChangeEventKindOf(request.kind, result.outcome),
+                               MakeChangeEventStrings(request.kind, request.policy, result), report);
+}
+
+StepResult LogGuardBackOffEvent(const StatusReport& machine, std::size_t putBacks, const char* retryAt,
+                                ReportEventFunction report) {
+    return ReportKestravaEvent(kGuardBackOffEvent, MakeGuardBackOffEventStrings(machine, putBacks, retryAt), report);
 }
 
 }  // namespace kestrava

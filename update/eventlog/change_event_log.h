@@ -21,6 +21,12 @@ using ReportEventFunction = BOOL(WINAPI*)(HANDLE, WORD, WORD, DWORD, PSID, WORD,
 StepResult LogChangeEvent(const ChangeRequest& request, const ChangeResult& result,
                           ReportEventFunction report = &::ReportEventW);
 
+// Kestrava Guard's warning that it backs off: it put the service back
+// putBacks times in the last hour and tries again at retryAt; machine is
+// what it read just now.
+StepResult LogGuardBackOffEvent(const StatusReport& machine, std::size_t putBacks, const char* retryAt,
+                                ReportEventFunction report = &::ReportEventW);
+
 // Whether module carries our event messages (a module loaded as a data
 // file will do; null is this program).
 bool IsKestravaMessageFile(HMODULE module);
