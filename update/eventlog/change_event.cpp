@@ -94,15 +94,16 @@ ChangeEventKind ChangeEventKindOf(ChangeKind kind, ChangeOutcome outcome) {
 
 ChangeEventStrings MakeGuardBackOffEventStrings(const StatusReport& machine, std::size_t putBacks,
                                                 const std::string& retryAt) {
+    // The back-off reuses the change event's fields: %4 the put-backs in the
+    // last hour, %5 when the guard tries again.
     ChangeEventStrings strings;
-    std::string* fields = strings.fields.data();
-    fields[0] = kGuardActionText;
-    fields[1] = std::to_string(putBacks);
-    fields[2] = retryAt;
-    PutMachine(machine, true, fields + 3);
-    PutMachine(machine, true, fields + 7);
-    fields[11] = kNone;
-    fields[12] = kNone;
+    strings[ChangeEventField::Action] = kGuardActionText;
+    strings[ChangeEventField::Behaviour] = std::to_string(putBacks);
+    strings[ChangeEventField::Restart] = retryAt;
+    PutMachine(machine, true, kBefore, strings);
+    PutMachine(machine, true, kAfter, strings);
+    strings[ChangeEventField::FailedStep] = kNone;
+    strings[ChangeEventField::ErrorCode] = kNone;
     return strings;
 }
 
@@ -121,9 +122,9 @@ ChangeEventStrings MakeChangeEventStrings(ChangeKind kind, const AutoUpdatePolic
         strings[ChangeEventField::Restart] = kNone;
         break;
     case ChangeKind::KeepServiceDisabled:
-        fields[0] = kGuardActionText;
-        fields[1] = kNone;
-        fields[2] = kNone;
+        strings[ChangeEventField::Action] = kGuardActionText;
+        strings[ChangeEventField::Behaviour] = kNone;
+        strings[ChangeEventField::Restart] = kNone;
         break;
     }
     const bool bRead = result.outcome != ChangeOutcome::Busy && WasRead(result.before);
