@@ -11,6 +11,7 @@
 #include "update/guard/guard_rule.h"
 #include "shade/shade_patterns.h"
 #include "update/policy/auto_update_policy.h"
+#include "update/status/machine_facts_reader.h"
 #include "update/status/status_rules.h"
 #include "versioncheck/version_checker.h"
 #include "versioncheck/version_notice.h"

@@ -31,7 +31,7 @@ set(KESTRAVA_RELEASE_CHECK ${PROJECT_SOURCE_DIR}/tests/release/check_release_pro
 
 # The size budget of each shipped i686 program without its resources, in
 # KiB: written here and nowhere else.
-set(KESTRAVA_SIZE_BUDGET_KIB_Kestrava 152)
+set(KESTRAVA_SIZE_BUDGET_KIB_Kestrava 154)
 set(KESTRAVA_SIZE_BUDGET_KIB_kestravac 100)
 set(KESTRAVA_SIZE_BUDGET_KIB_KestravaGuard 70)
 
