@@ -42,6 +42,13 @@ ChangeEventKind ChangeEventKindOf(ChangeOutcome outcome);
 inline constexpr std::array<std::uint32_t, 7> kChangeEventMessageIds = {
     0x400003E8, 0x400003E9, 0xC00003EA, 0x800003EB, 0xC00003EC, 0x800003ED, 0x800003EE};
 
+// The events of ours a history of changes shows, by their low 16 bits (the
+// number Event Viewer shows): the change events above, and each later event
+// that records a change, one line each.
+inline constexpr std::uint16_t kHistoryEventIds[] = {
+    1000, 1001, 1002, 1003, 1004, 1005, 1006,
+};
+
 // The insertion strings: %1 the program and its version, %2 the account
 // and %16 the text of the error in %15 come from the system; the rest from
 // the change.
