@@ -5,8 +5,10 @@
 #include <string>
 
 #include "cli/exit_codes.h"
+#include "cli/history_format.h"
 #include "cli/status_format.h"
 #include "update/change/apply_change.h"
+#include "update/eventlog/change_history_reader.h"
 #include "update/status/auto_update_status.h"
 #include "update/status/machine_facts_reader.h"
 #include "update/sources/policy_sources_reader.h"
@@ -75,13 +77,22 @@ std::string ServiceReason(const ServiceFacts& service) {
 }
 
 int RunStatus(const Command& command, TextOut& out) {
-    const StatusReport report = ReadStatusReport();
+    StatusReport report = ReadStatusReport();
+    report.serviceHistory = ReadChangeHistory(kDefaultHistoryDays, HistoryLogs::System);
     const std::vector<PolicySource> sources = ReadPolicySources();
     std::vector<StatusNote> notes = FindStatusNotes(report);
     for (StatusNote& note : FindPolicySourceNotes(sources, report.policy)) {
         notes.push_back(std::move(note));
     }
     out << (command.bJson ? FormatStatusJson(report, notes, sources) : FormatStatusText(report, notes));
+    return kExitSuccess;
+}
+
+// Reading a log never changes the exit code: a log that could not be read
+// is said in the output.
+int RunHistory(const Command& command, TextOut& out) {
+    const ChangeHistory history = ReadChangeHistory(command.nDays, HistoryLogs::SystemAndApplication);
+    out << (command.bJson ? FormatHistoryJson(history) : FormatHistoryText(history));
     return kExitSuccess;
 }
 
@@ -143,9 +154,15 @@ int ReportChange(const ChangeResult& result, std::uint32_t nWaitSeconds, TextOut
     }
 
     // Who will put other values back over this change, and who could not be
-    // asked.
+    // asked; what this edition and this Windows may do with it.
     for (const StatusNote& note : FindPolicySourceNotes(result.policySources, result.after.policy)) {
         err << "kestravac: warning: " << note.text << "\n";
+    }
+    if (IsHomeEdition(result.after.edition.editionId)) {
+        err << "kestravac: warning: " << HomeEditionText(result.after.edition) << "\n";
+    }
+    if (result.kind == ChangeKind::Disable && result.after.bMedicService) {
+        err << "kestravac: warning: " << kMedicServiceText << "\n";
     }
 
     const bool bOtherSource = result.outcome == ChangeOutcome::AppliedOtherSourceDiffers;
@@ -216,6 +233,8 @@ int RunCommand(const Command& command, TextOut& out, TextOut& err, RegistryWrite
         return RunStatus(command, out);
     case CommandKind::Check:
         return RunCheck(command, out);
+    case CommandKind::History:
+        return RunHistory(command, out);
     case CommandKind::Enable:
     case CommandKind::Disable:
     case CommandKind::Defaults:

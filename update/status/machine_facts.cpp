@@ -52,4 +52,17 @@ const char* ServiceStateName(std::uint32_t dwState) {
     }
 }
 
+bool IsHomeEdition(const std::string& editionId) {
+    const auto startsWith = [&editionId](const char* prefix) {
+        std::size_t i = 0;
+        for (; prefix[i] != '\0'; ++i) {
+            if (i >= editionId.size() || (editionId[i] | 0x20) != (prefix[i] | 0x20)) {
+                return false;
+            }
+        }
+        return true;
+    };
+    return startsWith("core") || startsWith("home");
+}
+
 }  // namespace kestrava

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "update/eventlog/change_history.h"
 #include "update/status/status_rules.h"
 
 namespace kestrava {
@@ -72,6 +73,23 @@ const char* StartTypeName(std::uint32_t dwStartType);
 // "stopped", "running", ...; nullptr for others.
 const char* ServiceStateName(std::uint32_t dwState);
 
+// The edition, as HKLM\SOFTWARE\Microsoft\Windows NT\CurrentVersion
+// names it ("Core", "Professional", ...; "Windows 10 Pro"); empty when
+// not read.
+struct EditionFacts {
+    std::string editionId;
+    std::string productName;
+};
+
+// Whether Microsoft documents the Automatic Updates policy as unsupported
+// on this edition: the Home editions, "Core" and its variants ("CoreN",
+// "CoreSingleLanguage", "CoreCountrySpecific", ...), and the "Home..." IDs
+// of older Windows.
+bool IsHomeEdition(const std::string& editionId);
+
+// The service that repairs Windows Update's own settings, where it exists.
+inline constexpr char kMedicServiceName[] = "WaaSMedicSvc";
+
 // The status with everything it rests on. policyRead and on are the status
 // rule's own reads and verdict, the same as the window's.
 struct StatusReport {
@@ -79,6 +97,11 @@ struct StatusReport {
     StatusRead policyRead;
     PolicyFacts policy;
     ServiceFacts service;
+    EditionFacts edition;
+    bool bMedicService = false;  // a service named WaaSMedicSvc exists
+    // The System log's record of the service's start-type changes, where it
+    // was searched.
+    std::optional<ChangeHistory> serviceHistory;
 };
 
 }  // namespace kestrava
