@@ -5,6 +5,7 @@
 #include "framework/application.h"
 #include "framework/shell_open.h"
 #include "kestrava_settings.h"
+#include "app/status_cause.h"
 #include "app/status_view.h"
 #include "update/change/apply_change.h"
 #include "shade/shade_patterns.h"
@@ -125,6 +126,13 @@ LRESULT CMorvaneDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_TIMER && wParam == kVersionCheckTimer) {
         ::KillTimer(m_hWnd, kVersionCheckTimer);
         StartVersionCheck();
+        if (!m_StatusCause) {
+            StartStatusCauseRead();
+        }
+        return 0;
+    }
+    if (message == kestrava::WM_STATUS_CAUSE) {
+        OnStatusCause();
         return 0;
     }
     if (message == WM_LINK_CLICKED) {
@@ -142,6 +150,9 @@ void CMorvaneDlg::OnDestroy() {
     // From here on the version check can no longer reach this window.
     if (m_VersionNotice) {
         m_VersionNotice->Revoke();
+    }
+    if (m_StatusCause) {
+        m_StatusCause->Revoke();
     }
     // The banner control ends with the picture it loaded itself; the ones
     // given to it go with this object.
@@ -172,13 +183,22 @@ void CMorvaneDlg::CheckAutoUpdateStatus() {
 
 void CMorvaneDlg::ShowAutoUpdateStatus(BOOL bAutoUpdateOn) {
     const kestrava::StatusView view = kestrava::GetStatusView(bAutoUpdateOn != FALSE);
-    m_StatusButton.SetToolTipText(view.strToolTip + m_strOtherSourcesTip, "");
+    m_bStatusShownOn = bAutoUpdateOn;
+    m_StatusButton.SetToolTipText(StatusTipText(), "");
     // The same icon for the disabled state: a disabled status button still
     // shows the status in full colour.
     m_StatusButton.SetIcon(view.nIcon, BS_CENTER, view.nIcon, view.nHoverIcon, 4);
     // At once, not at the next idle moment: a message box may follow.
     ::InvalidateRect(m_StatusButton.GetSafeHwnd(), nullptr, TRUE);
     ::RedrawWindow(m_StatusButton.GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+}
+
+std::string CMorvaneDlg::StatusTipText() const {
+    std::string tip = kestrava::GetStatusView(m_bStatusShownOn != FALSE).strToolTip + m_strOtherSourcesTip;
+    if (!m_strStatusCauseTip.empty()) {
+        tip += "\r\n" + m_strStatusCauseTip;
+    }
+    return tip;
 }
 
 void CMorvaneDlg::OfferOppositeOf(BOOL bAutoUpdateOn) {
@@ -233,11 +253,17 @@ void CMorvaneDlg::OnActionButton() {
 
     const std::vector<kestrava::PolicyConflict> conflicts =
         kestrava::FindPolicyConflicts(result.policySources, result.after.policy);
-    const kestrava::ApplyMessage message =
+    kestrava::ApplyMessage message =
         kestrava::GetApplyMessage(enable, result.outcome, result.bPreviousInterrupted,
                                   kestrava::OtherSourcesText(result.policySources, conflicts));
+    message.strMessage += kestrava::GetMachineParagraphs(enable, result);
     ::MessageBoxA(m_hWnd, message.strMessage.c_str(), kestrava::kMessageCaption, MB_OK | message.nIcon);
 
+    // What set the service back to start is read again for the new state.
+    if (message.followUp != kestrava::ApplyFollowUp::LeaveUnchanged) {
+        m_strStatusCauseTip.clear();
+        StartStatusCauseRead();
+    }
     switch (message.followUp) {
     case kestrava::ApplyFollowUp::ShowAppliedStatus:
         m_strOtherSourcesTip = kestrava::GetOtherSourcesToolTip(result.policySources, conflicts);
@@ -276,6 +302,24 @@ void CMorvaneDlg::StartVersionCheck() {
     m_VersionNotice = std::make_shared<kestrava::VersionNoticeChannel>();
     m_VersionNotice->Open(m_hWnd, kestrava::WM_VERSION_NOTICE);
     kestrava::StartVersionCheck(m_VersionNotice);
+}
+
+void CMorvaneDlg::StartStatusCauseRead() {
+    // A read still under way for an earlier state delivers nothing more.
+    if (m_StatusCause) {
+        m_StatusCause->Revoke();
+    }
+    m_StatusCause = std::make_shared<kestrava::VersionNoticeChannel>();
+    m_StatusCause->Open(m_hWnd, kestrava::WM_STATUS_CAUSE);
+    kestrava::StartStatusCauseRead(m_StatusCause);
+}
+
+void CMorvaneDlg::OnStatusCause() {
+    if (!m_StatusCause) {
+        return;
+    }
+    m_strStatusCauseTip = m_StatusCause->TakeNotice();
+    m_StatusButton.SetToolTipText(StatusTipText(), "");
 }
 
 void CMorvaneDlg::OnVersionNotice() {

@@ -76,6 +76,11 @@ private:
     void ScheduleVersionCheck();
     void StartVersionCheck();
     void OnVersionNotice();
+    // The status tip's sentence on what set the service back to start, read
+    // off this thread after the first paint and after each apply.
+    void StartStatusCauseRead();
+    void OnStatusCause();
+    std::string StatusTipText() const;
 
     kestrava::Font m_LinkFont;
     kestrava::Font m_NoticeFont;
@@ -107,6 +112,11 @@ private:
     // The status tip's second part while Group Policy or an MDM policy on
     // this machine sets other values than the policy key holds.
     std::string m_strOtherSourcesTip;
+    // Its last part while the policy is off and the service set to start:
+    // what the System log records of it.
+    std::string m_strStatusCauseTip;
+    BOOL m_bStatusShownOn = TRUE;
+    std::shared_ptr<kestrava::VersionNoticeChannel> m_StatusCause;
 
     // Hand-over of the version check's notice; revoked when the window goes.
     std::shared_ptr<kestrava::VersionNoticeChannel> m_VersionNotice;
