@@ -1,7 +1,7 @@
 #include <windows.h>
 
 #include "app/morvane_app.h"
-#include "framework/system_library.h"
+#include "common/system_library.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR /*commandLine*/, int /*show*/) {
     // Before anything can load a DLL by name: the program runs elevated from

@@ -7,6 +7,7 @@
 #include "cli/exit_codes.h"
 #include "cli/history_format.h"
 #include "cli/status_format.h"
+#include "common/system_error_text.h"
 #include "update/change/apply_change.h"
 #include "update/eventlog/change_history_reader.h"
 #include "update/status/auto_update_status.h"
@@ -21,39 +22,13 @@ namespace {
 
 constexpr char kUnchanged[] = "Unchanged: the machine was already in this state.";
 
-// The system's text for an error, reduced to plain ASCII on one line.
-std::string ErrorText(DWORD dwError) {
-    std::string text = "error " + std::to_string(dwError);
-    char* message = nullptr;
-    const DWORD length = FormatMessageA(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-        dwError, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), reinterpret_cast<char*>(&message), 0, nullptr);
-    if (length != 0 && message != nullptr) {
-        std::string described;
-        for (DWORD i = 0; i < length; ++i) {
-            const auto c = static_cast<unsigned char>(message[i]);
-            described += c >= 0x20 && c < 0x7F ? static_cast<char>(c) : ' ';
-        }
-        while (!described.empty() && (described.back() == ' ' || described.back() == '.')) {
-            described.pop_back();
-        }
-        if (!described.empty()) {
-            text += ": " + described;
-        }
-    }
-    if (message != nullptr) {
-        LocalFree(message);
-    }
-    return text;
-}
-
 // Exit 3 or 6: what failed, whether it was put back, and what to do about it.
 int ReportPolicyUnchanged(TextOut& err, const char* action, const ChangeResult& result) {
     err << "kestravac: Failed to " << action << ": the policy " << PolicyKeyName() << " could not be changed";
     if (result.policy.dwError == ERROR_ACCESS_DENIED) {
         err << " (access denied). Run kestravac elevated (from an administrator prompt) or as SYSTEM.";
     } else {
-        err << " (" << ErrorText(result.policy.dwError) << ").";
+        err << " (" << SystemErrorText(result.policy.dwError) << ").";
     }
     if (result.outcome == ChangeOutcome::Refused) {
         err << " The policy was left as it was.\n";
@@ -69,7 +44,7 @@ std::string ServiceReason(const ServiceFacts& service) {
     case ServicePresence::Missing:
         return std::string(" (the service ") + kUpdateServiceName + " does not exist)";
     case ServicePresence::Unreadable:
-        return " (" + ErrorText(service.dwError) + ")";
+        return " (" + SystemErrorText(service.dwError) + ")";
     case ServicePresence::Present:
         break;
     }
@@ -122,7 +97,7 @@ int ReportServiceNotSwitched(TextOut& err, const ChangeResult& result) {
     err << "kestravac: The policy values were removed, but the Windows Update service could not be set to its "
            "default start type ("
         << StartTypeName(result.dwStartTypeWanted) << ")"
-        << (reached ? " (" + ErrorText(result.service.dwError) + ")" : ServiceReason(result.after.service))
+        << (reached ? " (" + SystemErrorText(result.service.dwError) + ")" : ServiceReason(result.after.service))
         << ". Make sure you have Administrator permissions and try again.\n";
     return kExitServiceNotSwitched;
 }
@@ -182,7 +157,7 @@ int ReportChange(const ChangeResult& result, std::uint32_t nWaitSeconds, TextOut
         if (!result.bDelayedStartSet) {
             err << "kestravac: warning: the Windows Update service starts automatically, but its delayed start "
                    "could not be set ("
-                << ErrorText(result.service.dwError) << ").\n";
+                << SystemErrorText(result.service.dwError) << ").\n";
         }
         out << (bUnchanged ? kUnchanged : "Windows' defaults restored.") << "\n";
     } else {
@@ -220,7 +195,7 @@ int RunChange(const Command& command, TextOut& out, TextOut& err, RegistryWriter
 void ReportNotLogged(const StepResult& eventLog, TextOut& err) {
     if (!eventLog.bDone) {
         err << "kestravac: warning: this change was not logged in the Windows Event Log ("
-            << ErrorText(eventLog.dwError) << ").\n";
+            << SystemErrorText(eventLog.dwError) << ").\n";
     }
 }
 

@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "cli/kestravac_commands.h"
-#include "framework/system_library.h"
+#include "common/system_library.h"
 
 int main(int argc, char** argv) {
     // Before anything can load a DLL by name: run elevated from a download

@@ -120,13 +120,6 @@ std::string HexBytes(const std::vector<std::uint8_t>& data, std::size_t limit) {
     return hex;
 }
 
-std::string TypeText(std::uint32_t dwType) {
-    if (const char* name = RegistryTypeName(dwType)) {
-        return name;
-    }
-    return "type " + std::to_string(dwType);
-}
-
 std::string StringList(const std::vector<std::u16string>& strings) {
     std::string list = "[";
     for (std::size_t i = 0; i < strings.size(); ++i) {
@@ -214,7 +207,7 @@ std::string JsonSourceValue(const PolEntry& entry) {
     if (entry.bNumber) {
         return std::to_string(entry.dwNumber);
     }
-    return Quoted(TypeText(entry.dwType).c_str());
+    return Quoted(RegistryTypeText(entry.dwType).c_str());
 }
 
 std::string JsonPolicySources(const std::vector<PolicySource>& sources) {
@@ -247,19 +240,19 @@ std::string DescribeValue(const StoredValue& value) {
     }
     std::uint64_t number = 0;
     if (StoredNumber(value, number)) {
-        return value.dwType == kRegDword ? std::to_string(number) : TypeText(value.dwType) + " " + std::to_string(number);
+        return value.dwType == kRegDword ? std::to_string(number) : RegistryTypeText(value.dwType) + " " + std::to_string(number);
     }
     if (IsStringType(value.dwType)) {
         const std::vector<std::u16string> strings = StoredStrings(value);
         if (value.dwType == kRegMultiSz) {
-            return TypeText(value.dwType) + " " + StringList(strings);
+            return RegistryTypeText(value.dwType) + " " + StringList(strings);
         }
-        return TypeText(value.dwType) + " " + Quoted(strings.empty() ? std::u16string() : strings.front());
+        return RegistryTypeText(value.dwType) + " " + Quoted(strings.empty() ? std::u16string() : strings.front());
     }
     if (value.data.empty()) {
-        return TypeText(value.dwType) + " (empty)";
+        return RegistryTypeText(value.dwType) + " (empty)";
     }
-    std::string text = TypeText(value.dwType);
+    std::string text = RegistryTypeText(value.dwType);
     if (value.dwType == kRegDword || value.dwType == kRegDwordBigEndian || value.dwType == kRegQword) {
         text += " of " + std::to_string(value.data.size()) + " bytes";
     }

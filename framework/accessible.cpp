@@ -4,46 +4,12 @@
 
 #include <new>
 
-#include "common/proc_address.h"
-#include "framework/system_library.h"
+#include "common/com_ptr.h"
+#include "common/system_functions.h"
+#include "common/wide_text.h"
 
 namespace kestrava {
 namespace {
-
-struct AccessibilityFunctions {
-    decltype(&::CreateStdAccessibleObject) createStdAccessibleObject = nullptr;
-    decltype(&::LresultFromObject) lresultFromObject = nullptr;
-    decltype(&::SysAllocString) sysAllocString = nullptr;
-
-    bool Complete() const {
-        return createStdAccessibleObject != nullptr && lresultFromObject != nullptr && sysAllocString != nullptr;
-    }
-};
-
-// Filled once under InitOnce (no guarded static) and never unloaded.
-INIT_ONCE g_accessibilityOnce = INIT_ONCE_STATIC_INIT;
-AccessibilityFunctions g_functions;
-
-BOOL CALLBACK LoadAccessibilityFunctions(PINIT_ONCE, PVOID, PVOID*) {
-    if (const HMODULE oleacc = LoadSystemLibrary(L"oleacc.dll")) {
-        BindProcAddress(oleacc, "CreateStdAccessibleObject", g_functions.createStdAccessibleObject);
-        BindProcAddress(oleacc, "LresultFromObject", g_functions.lresultFromObject);
-    }
-    if (const HMODULE oleaut32 = LoadSystemLibrary(L"oleaut32.dll")) {
-        BindProcAddress(oleaut32, "SysAllocString", g_functions.sysAllocString);
-    }
-    return TRUE;
-}
-
-BSTR MakeBstr(const std::string& text) {
-    const int length = ::MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
-    if (length <= 0) {
-        return nullptr;
-    }
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    ::MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide.data(), length);
-    return g_functions.sysAllocString(wide.c_str());
-}
 
 bool IsSelf(const VARIANT& child) {
     return child.vt == VT_I4 && child.lVal == CHILDID_SELF;
@@ -209,21 +175,19 @@ private:
         if (out == nullptr) {
             return E_POINTER;
         }
-        *out = MakeBstr(text);
+        // The caller frees what it is given.
+        *out = MakeBstr(WidenAnsi(text.c_str()).c_str()).Release();
         return *out != nullptr ? S_OK : E_OUTOFMEMORY;
     }
 
     // Where the proxy names itself as the answer, the answer is this object.
     HRESULT SelfForProxy(HRESULT result, VARIANT* child) const {
         if (SUCCEEDED(result) && child != nullptr && child->vt == VT_DISPATCH && child->pdispVal != nullptr) {
-            IUnknown* proxy = nullptr;
-            IUnknown* answer = nullptr;
-            m_standard->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&proxy));
-            child->pdispVal->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&answer));
-            const bool isProxy = proxy != nullptr && proxy == answer;
-            if (proxy != nullptr) proxy->Release();
-            if (answer != nullptr) answer->Release();
-            if (isProxy) {
+            ComPtr<IUnknown> proxy;
+            ComPtr<IUnknown> answer;
+            m_standard->QueryInterface(IID_IUnknown, proxy.ReceiveVoid());
+            child->pdispVal->QueryInterface(IID_IUnknown, answer.ReceiveVoid());
+            if (proxy && proxy.Get() == answer.Get()) {
                 child->pdispVal->Release();
                 child->vt = VT_I4;
                 child->lVal = CHILDID_SELF;
@@ -244,24 +208,24 @@ LRESULT AnswerGetObject(HWND control, WPARAM wParam, LPARAM lParam) {
     if (static_cast<LONG>(lParam) != OBJID_CLIENT) {
         return 0;
     }
-    ::InitOnceExecuteOnce(&g_accessibilityOnce, LoadAccessibilityFunctions, nullptr, nullptr);
-    if (!g_functions.Complete()) {
+    const OleAccFunctions& oleAcc = OleAcc();
+    // The names and actions are handed out as BSTRs.
+    if (!oleAcc.AllFound() || OleAut32().SysAllocString == nullptr) {
         return 0;
     }
-    IAccessible* standard = nullptr;
-    if (FAILED(g_functions.createStdAccessibleObject(control, OBJID_CLIENT, IID_IAccessible,
-                                                     reinterpret_cast<void**>(&standard))) ||
-        standard == nullptr) {
+    ComPtr<IAccessible> standard;
+    if (FAILED(oleAcc.CreateStdAccessibleObject(control, OBJID_CLIENT, IID_IAccessible, standard.ReceiveVoid())) ||
+        !standard) {
         return 0;
     }
-    auto* object = new (std::nothrow) ControlAccessible(control, standard);
-    if (object == nullptr) {
-        standard->Release();
+    // The object takes over the proxy's reference.
+    const ComPtr<IAccessible> object(new (std::nothrow) ControlAccessible(control, standard.Get()));
+    if (!object) {
         return 0;
     }
-    // LresultFromObject takes its own reference; ours goes.
-    const LRESULT result = g_functions.lresultFromObject(IID_IAccessible, wParam, object);
-    object->Release();
+    standard.Release();
+    // LresultFromObject takes its own reference; ours goes with the owner.
+    const LRESULT result = oleAcc.LresultFromObject(IID_IAccessible, wParam, object.Get());
     return result < 0 ? 0 : result;
 }
 

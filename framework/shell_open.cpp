@@ -4,27 +4,14 @@
 
 #include <string>
 
-#include "common/proc_address.h"
+#include "common/system_functions.h"
+#include "common/win32_handles.h"
 #include "framework/desktop_shell.h"
-#include "framework/kernel_handle.h"
-#include "framework/system_library.h"
 
 namespace kestrava {
 namespace {
 
-// Filled once under InitOnce rather than by a guarded local static, whose
-// guard would link the exception runtime into the lean release.
-INIT_ONCE g_shellOnce = INIT_ONCE_STATIC_INIT;
-decltype(&::ShellExecuteA) g_shellExecute = nullptr;
-
 bool g_desktopShellHidden = false;
-
-BOOL CALLBACK LoadShellExecute(PINIT_ONCE, PVOID, PVOID*) {
-    if (const HMODULE shell32 = LoadSystemLibrary(L"shell32.dll")) {
-        BindProcAddress(shell32, "ShellExecuteA", g_shellExecute);
-    }
-    return TRUE;
-}
 
 void ShowAddressForCopying(HWND owner, const char* address) {
     std::string text =
@@ -38,21 +25,19 @@ void ShowAddressForCopying(HWND owner, const char* address) {
 }  // namespace
 
 bool ShellOpen(const char* target, int show) {
-    // Loaded once, thread-safely, and deliberately never freed.
-    ::InitOnceExecuteOnce(&g_shellOnce, LoadShellExecute, nullptr, nullptr);
-    if (g_shellExecute == nullptr) {
+    const auto shellExecute = Shell32().ShellExecuteA;
+    if (shellExecute == nullptr) {
         return false;
     }
-    const HINSTANCE result = g_shellExecute(nullptr, "open", target, nullptr, nullptr, show);
+    const HINSTANCE result = shellExecute(nullptr, "open", target, nullptr, nullptr, show);
     return reinterpret_cast<INT_PTR>(result) > 32;
 }
 
 bool IsProcessElevated() {
-    HANDLE rawToken = nullptr;
-    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &rawToken)) {
+    const TokenHandle token = OpenOwnProcessToken();
+    if (!token) {
         return false;
     }
-    const KernelHandle token(rawToken);
     TOKEN_ELEVATION elevation{};
     DWORD size = 0;
     if (!::GetTokenInformation(token.Get(), TokenElevation, &elevation, sizeof elevation, &size)) {

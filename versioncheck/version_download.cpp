@@ -2,7 +2,7 @@
 
 #include "common/trace.h"
 #include "kestrava_settings.h"
-#include "versioncheck/winhttp_api.h"
+#include "common/system_functions.h"
 #include "versioncheck/winhttp_handle.h"
 
 namespace kestrava {
@@ -18,11 +18,11 @@ unsigned LastError() {
 }
 
 // Reads the body into szVersionData and returns the number of bytes kept.
-DWORD ReadVersionData(const WinHttpApi& winHttp, HINTERNET request) {
+DWORD ReadVersionData(const WinHttpFunctions& winHttp, HINTERNET request) {
     DWORD total = 0;
     for (;;) {
         DWORD available = 0;
-        if (!winHttp.QueryDataAvailable(request, &available)) {
+        if (!winHttp.WinHttpQueryDataAvailable(request, &available)) {
             KTRACE("%s WinHttpQueryDataAvailable failed with error=0x%.8x", kOperation, LastError());
             break;
         }
@@ -37,7 +37,7 @@ DWORD ReadVersionData(const WinHttpApi& winHttp, HINTERNET request) {
         }
         KTRACE("%s - Reading data %d bytes from server", kOperation, static_cast<int>(available));
         DWORD read = 0;
-        if (!winHttp.ReadData(request, szVersionData + total, available, &read)) {
+        if (!winHttp.WinHttpReadData(request, szVersionData + total, available, &read)) {
             KTRACE("%s WinHttpReadData failed with error=0x%.8x", kOperation, LastError());
             break;
         }
@@ -66,37 +66,37 @@ void GetVersionDataFromServer(DWORD& receivedSize) {
 }
 
 void GetVersionDataFromServer(const VersionServer& server, DWORD& receivedSize) {
-    const WinHttpApi& winHttp = GetWinHttpApi();
-    if (!winHttp.IsComplete()) {
+    const WinHttpFunctions& winHttp = WinHttp();
+    if (!winHttp.AllFound()) {
         // No WinHTTP in the system folder, or one without these functions:
         // nothing is received, as when the server cannot be reached.
         KTRACE("%s WinHttpOpen failed with error=0x%.8x", kOperation, static_cast<unsigned>(ERROR_PROC_NOT_FOUND));
         return;
     }
     // Declared in this order so that they close as request, connection, root.
-    const WinHttpHandle root(winHttp.Open(L"Software Verion Checker", server.accessType,
+    const WinHttpHandle root(winHttp.WinHttpOpen(L"Software Verion Checker", server.accessType,
                                          WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
     if (!root) {
         KTRACE("%s WinHttpOpen failed with error=0x%.8x", kOperation, LastError());
         return;
     }
-    const WinHttpHandle connection(winHttp.Connect(root.Get(), server.host.c_str(), server.port, 0));
+    const WinHttpHandle connection(winHttp.WinHttpConnect(root.Get(), server.host.c_str(), server.port, 0));
     if (!connection) {
         KTRACE("%s WinHttpConnect failed with error=0x%.8x", kOperation, LastError());
         return;
     }
-    const WinHttpHandle request(winHttp.OpenRequest(connection.Get(), L"GET", L"/product_versions.xml",
+    const WinHttpHandle request(winHttp.WinHttpOpenRequest(connection.Get(), L"GET", L"/product_versions.xml",
                                                    nullptr, WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
                                                    WINHTTP_FLAG_REFRESH));
     if (!request) {
         KTRACE("%s WinHttpOpenRequest failed with error=0x%.8x", kOperation, LastError());
         return;
     }
-    if (!winHttp.SendRequest(request.Get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0)) {
+    if (!winHttp.WinHttpSendRequest(request.Get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0)) {
         KTRACE("%s WinHttpSendRequest failed with error=0x%.8x", kOperation, LastError());
         return;
     }
-    if (!winHttp.ReceiveResponse(request.Get(), nullptr)) {
+    if (!winHttp.WinHttpReceiveResponse(request.Get(), nullptr)) {
         KTRACE("%s WinHttpReceiveResponse failed with error=0x%.8x", kOperation, LastError());
         return;
     }

@@ -6,7 +6,7 @@
 #include <winhttp.h>
 
 #include "common/unique_handle.h"
-#include "versioncheck/winhttp_api.h"
+#include "common/system_functions.h"
 
 namespace kestrava {
 
@@ -16,7 +16,7 @@ struct WinHttpHandleTraits {
     static void Close(Handle handle) noexcept {
         // A handle exists only where WinHttpOpen was found, and the whole set
         // is checked before that; the check here keeps the owner safe alone.
-        if (const auto close = GetWinHttpApi().CloseHandle) {
+        if (const auto close = WinHttp().WinHttpCloseHandle) {
             close(handle);
         }
     }

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "bench_programs.h"
-#include "framework/kernel_handle.h"
+#include "common/win32_handles.h"
 
 namespace {
 

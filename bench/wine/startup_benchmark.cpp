@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "bench_programs.h"
-#include "framework/kernel_handle.h"
+#include "common/win32_handles.h"
 #include "loopback_http_server.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "common/unique_handle.h"
-#include "framework/kernel_handle.h"
+#include "common/win32_handles.h"
 #include "tests/cli/kestravac_runner.h"
 #include "tests/support/programs_under_test.h"
 

@@ -4,7 +4,7 @@
 
 #include <thread>
 
-#include "framework/kernel_handle.h"
+#include "common/win32_handles.h"
 #include "tests/support/programs_under_test.h"
 
 namespace kestrava::test {

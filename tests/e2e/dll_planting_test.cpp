@@ -22,7 +22,7 @@
 #include "tests/e2e/machine_winhttp_proxy.h"
 #include "tests/support/programs_under_test.h"
 #include "tests/support/system_state.h"
-#include "framework/kernel_handle.h"
+#include "common/win32_handles.h"
 #include "update/policy/registry_key.h"
 #include "loopback_http_server.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/kernel_handle.h"
+#include "common/win32_handles.h"
 #include "tests/e2e/message_box.h"
 
 namespace kestrava::e2e {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "cli/kestravac_commands.h"
-#include "framework/kernel_handle.h"
+#include "common/win32_handles.h"
 #include "tests/e2e/bounded_wait.h"
 #include "tests/e2e/process_resources.h"
 #include "tests/support/programs_under_test.h"

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/kernel_handle.h"
+#include "common/win32_handles.h"
 
 namespace kestrava::e2e {
 

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "framework/kernel_handle.h"
+#include "common/win32_handles.h"
 #include "tests/e2e/process_resources.h"
 
 namespace kestrava::e2e {

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "framework/gdi.h"
-#include "framework/kernel_handle.h"
+#include "common/win32_handles.h"
 #include "tests/support/dib_section.h"
 
 namespace kestrava::e2e {

@@ -9,7 +9,7 @@
 
 #include "loopback_http_server.h"
 #include "loopback_version_server.h"
-#include "framework/kernel_handle.h"
+#include "common/win32_handles.h"
 #include "res/resource.h"
 #include "versioncheck/version_checker.h"
 #include "versioncheck/version_notice.h"

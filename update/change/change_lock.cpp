@@ -3,7 +3,7 @@
 #include <aclapi.h>
 #include <sddl.h>
 
-#include "common/proc_address.h"
+#include "common/system_functions.h"
 #include "common/trace.h"
 
 namespace kestrava {
@@ -27,42 +27,12 @@ constexpr wchar_t kGlobalMutex[] = L"Global\\Kestrava.AutomaticUpdatesChange";
 constexpr wchar_t kLockDacl[] = L"D:P(A;;GA;;;SY)(A;;GA;;;BA)";
 constexpr wchar_t kGlobalLockSecurity[] = L"O:BAD:P(A;;GA;;;SY)(A;;GA;;;BA)";
 
-// The private-namespace functions are not imported: systems without them
-// (Wine 8 exports none of them but a stub CreateBoundaryDescriptorW) would
-// refuse to start the program. kernel32 is always loaded, so looking them
-// up loads nothing.
-struct NamespaceApi {
-    HANDLE(WINAPI* CreateBoundaryDescriptorW)(LPCWSTR, ULONG) = nullptr;
-    BOOL(WINAPI* AddSIDToBoundaryDescriptor)(HANDLE*, PSID) = nullptr;
-    HANDLE(WINAPI* CreatePrivateNamespaceW)(LPSECURITY_ATTRIBUTES, LPVOID, LPCWSTR) = nullptr;
-    HANDLE(WINAPI* OpenPrivateNamespaceW)(LPVOID, LPCWSTR) = nullptr;
-    BOOLEAN(WINAPI* ClosePrivateNamespace)(HANDLE, ULONG) = nullptr;
-    VOID(WINAPI* DeleteBoundaryDescriptor)(HANDLE) = nullptr;
-
-    bool IsComplete() const {
-        return CreateBoundaryDescriptorW && AddSIDToBoundaryDescriptor && CreatePrivateNamespaceW &&
-               OpenPrivateNamespaceW && ClosePrivateNamespace && DeleteBoundaryDescriptor;
-    }
-};
-
-INIT_ONCE g_namespaceOnce = INIT_ONCE_STATIC_INIT;
-NamespaceApi g_namespaceApi;
-
-BOOL CALLBACK LoadNamespaceApi(PINIT_ONCE, PVOID, PVOID*) {
-    if (const HMODULE kernel32 = ::GetModuleHandleW(L"kernel32.dll")) {
-        BindProcAddress(kernel32, "CreateBoundaryDescriptorW", g_namespaceApi.CreateBoundaryDescriptorW);
-        BindProcAddress(kernel32, "AddSIDToBoundaryDescriptor", g_namespaceApi.AddSIDToBoundaryDescriptor);
-        BindProcAddress(kernel32, "CreatePrivateNamespaceW", g_namespaceApi.CreatePrivateNamespaceW);
-        BindProcAddress(kernel32, "OpenPrivateNamespaceW", g_namespaceApi.OpenPrivateNamespaceW);
-        BindProcAddress(kernel32, "ClosePrivateNamespace", g_namespaceApi.ClosePrivateNamespace);
-        BindProcAddress(kernel32, "DeleteBoundaryDescriptor", g_namespaceApi.DeleteBoundaryDescriptor);
-    }
-    return TRUE;
-}
-
-const NamespaceApi& GetNamespaceApi() {
-    ::InitOnceExecuteOnce(&g_namespaceOnce, LoadNamespaceApi, nullptr, nullptr);
-    return g_namespaceApi;
+// The private-namespace functions are taken at run time, not imported:
+// systems without them (Wine 8 exports none of them but a stub
+// CreateBoundaryDescriptorW) would refuse to start the program.
+bool HasPrivateNamespaces(const Kernel32Functions& api) {
+    return api.CreateBoundaryDescriptorW && api.AddSIDToBoundaryDescriptor && api.CreatePrivateNamespaceW &&
+           api.OpenPrivateNamespaceW && api.ClosePrivateNamespace && api.DeleteBoundaryDescriptor;
 }
 
 // A security descriptor made from SDDL, freed at scope end.
@@ -94,7 +64,7 @@ private:
 
 // Creates the private namespace, or opens it when another process has it.
 // Returns null with the last error set on failure.
-HANDLE CreateOrOpenNamespace(const NamespaceApi& api) {
+HANDLE CreateOrOpenNamespace(const Kernel32Functions& api) {
     BYTE administrators[SECURITY_MAX_SID_SIZE];
     DWORD sidSize = sizeof administrators;
     if (!::CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, administrators, &sidSize)) {
@@ -146,12 +116,12 @@ bool OwnedByAdministrators(HANDLE hMutex) {
 }  // namespace
 
 LockNamespace ChangeLock::NamespaceInUse() {
-    return GetNamespaceApi().IsComplete() ? LockNamespace::Private : LockNamespace::Global;
+    return HasPrivateNamespaces(Kernel32()) ? LockNamespace::Private : LockNamespace::Global;
 }
 
 ChangeLock::ChangeLock(DWORD dwWaitMs) {
-    const NamespaceApi& api = GetNamespaceApi();
-    if (api.IsComplete()) {
+    const Kernel32Functions& api = Kernel32();
+    if (HasPrivateNamespaces(api)) {
         m_hNamespace = CreateOrOpenNamespace(api);
         if (m_hNamespace == nullptr) {
             m_dwError = ::GetLastError();
@@ -210,7 +180,7 @@ void ChangeLock::Release() {
     // After the mutex: the namespace must outlive every handle to it, or a
     // later process would make a second namespace and mutex.
     if (m_hNamespace != nullptr) {
-        GetNamespaceApi().ClosePrivateNamespace(m_hNamespace, 0);
+        Kernel32().ClosePrivateNamespace(m_hNamespace, 0);
         m_hNamespace = nullptr;
     }
 }

@@ -19,8 +19,7 @@ std::string ValueText(const StoredValue& value) {
     if (const std::optional<std::uint32_t> number = StoredDword(value)) {
         return std::to_string(*number);
     }
-    const char* type = RegistryTypeName(value.dwType);
-    return std::string(type != nullptr ? type : "type " + std::to_string(value.dwType)) + " (not a number)";
+    return RegistryTypeText(value.dwType) + " (not a number)";
 }
 
 std::string StartText(const ServiceFacts& service) {

@@ -1,7 +1,8 @@
 #include "update/eventlog/change_event_log.h"
 
-#include <sddl.h>
-
+#include "common/account_name.h"
+#include "common/system_error_text.h"
+#include "common/win32_handles.h"
 #include "kestrava_events.h"
 #include "kestrava_version.h"
 #include "update/eventlog/change_event.h"
@@ -23,9 +24,6 @@ namespace {
 // string would add more code to the programs than the rest of this file.
 constexpr std::size_t kFieldChars = 512;
 using Field = wchar_t[kFieldChars];
-
-using EventSourceHandle = UniqueHandle<NullHandleTraits<HANDLE, &::DeregisterEventSource>>;
-using DataFileHandle = UniqueHandle<NullHandleTraits<HMODULE, &::FreeLibrary>>;
 
 // Appends ASCII text to a wide field, cutting what does not fit.
 void Append(wchar_t* field, std::size_t cch, const char* text) {
@@ -59,47 +57,19 @@ void PutProgram(Field field, const wchar_t* path) {
 // DOMAIN\user of the process token (the SID where the name cannot be
 // looked up).
 void PutAccount(Field field, PSID sid) {
-    wchar_t name[256];
-    wchar_t domain[256];
-    DWORD cchName = ARRAYSIZE(name);
-    DWORD cchDomain = ARRAYSIZE(domain);
-    SID_NAME_USE use;
-    if (sid != nullptr && LookupAccountSidW(nullptr, sid, name, &cchName, domain, &cchDomain, &use)) {
-        if (cchDomain != 0) {
-            AppendWide(field, kFieldChars, domain);
-            AppendWide(field, kFieldChars, L"\\");
-        }
-        AppendWide(field, kFieldChars, name);
-        return;
+    if (!GetAccountName(sid, field, kFieldChars)) {
+        AppendWide(field, kFieldChars, L"unknown");
     }
-    wchar_t* text = nullptr;
-    if (sid != nullptr && ConvertSidToStringSidW(sid, &text)) {
-        AppendWide(field, kFieldChars, text);
-        LocalFree(text);
-        return;
-    }
-    AppendWide(field, kFieldChars, L"unknown");
 }
 
 // The system's text for an error, on one line; "-" for none.
 void PutErrorText(Field field, DWORD dwError) {
-    DWORD length = 0;
-    if (dwError != 0) {
-        length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, dwError,
-                                MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), field, kFieldChars, nullptr);
+    if (dwError == 0) {
+        Append(field, kFieldChars, "-");
+        return;
     }
-    while (length != 0 && (field[length - 1] == L'\r' || field[length - 1] == L'\n' || field[length - 1] == L' ')) {
-        --length;
-    }
-    field[length] = L'\0';
-    for (DWORD i = 0; i < length; ++i) {
-        if (field[i] == L'\r' || field[i] == L'\n') {
-            field[i] = L' ';
-        }
-    }
-    if (length == 0) {
-        Append(field, kFieldChars, dwError != 0 ? "unknown error" : "-");
-    }
+    const std::string text = SystemErrorMessage(dwError);
+    Append(field, kFieldChars, text.empty() ? "unknown error" : text.c_str());
 }
 
 // Whether one of the recorded files (a semicolon-separated list, with
@@ -120,7 +90,7 @@ bool RecordedFileIsOurs(const wchar_t* recorded) {
         const bool bLast = *end == L'\0';
         *end = L'\0';
         if (*file != L'\0') {
-            const DataFileHandle module(
+            const ModuleHandle module(
                 LoadLibraryExW(file, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
             if (module && IsKestravaMessageFile(module.Get())) {
                 return true;
@@ -193,13 +163,10 @@ StepResult LogChangeEvent(const ChangeRequest& request, const ChangeResult& resu
     // The token's user goes into the event's user field.
     alignas(TOKEN_USER) BYTE tokenUser[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
     PSID sid = nullptr;
-    HANDLE token = nullptr;
-    if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
-        DWORD cb = 0;
-        if (GetTokenInformation(token, TokenUser, tokenUser, sizeof tokenUser, &cb)) {
-            sid = reinterpret_cast<TOKEN_USER*>(tokenUser)->User.Sid;
-        }
-        CloseHandle(token);
+    DWORD cb = 0;
+    if (const TokenHandle token = OpenOwnProcessToken();
+        token && GetTokenInformation(token.Get(), TokenUser, tokenUser, sizeof tokenUser, &cb)) {
+        sid = reinterpret_cast<TOKEN_USER*>(tokenUser)->User.Sid;
     }
 
     const ChangeEventStrings made = MakeChangeEventStrings(request.kind, request.policy, result);

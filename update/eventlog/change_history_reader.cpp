@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "common/account_name.h"
+#include "common/system_error_text.h"
+#include "common/win32_handles.h"
 #include "update/service/service_handle.h"
 #include "update/service/update_service_name.h"
 
@@ -18,22 +21,6 @@ namespace {
 constexpr DWORD kReadBufferBytes = 64 * 1024;
 constexpr DWORD kLargestRecordBytes = 1024 * 1024;
 constexpr std::int64_t kUnixEpochAsFileTime = 116444736000000000LL;  // 1970-01-01 in 100 ns since 1601
-
-// "error 5: Access is denied": the system's text, on one ASCII line.
-std::string SystemErrorText(DWORD dwError) {
-    std::string text = "error " + std::to_string(dwError);
-    wchar_t message[256];
-    DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, dwError,
-                                  MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), message, ARRAYSIZE(message), nullptr);
-    while (length != 0 && (message[length - 1] == L'\r' || message[length - 1] == L'\n' ||
-                           message[length - 1] == L' ' || message[length - 1] == L'.')) {
-        --length;
-    }
-    if (length != 0) {
-        text += ": " + AsciiShown(std::u16string(reinterpret_cast<const char16_t*>(message), length));
-    }
-    return text;
-}
 
 
 std::int64_t Now() {

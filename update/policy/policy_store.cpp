@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/system_functions.h"
 #include "common/trace.h"
 #include "update/policy/registry_key.h"
 #include "update/policy/stored_registry_value.h"
@@ -17,11 +18,6 @@ static_assert(kKeyRead == KEY_READ && kKeyAllAccess == KEY_ALL_ACCESS &&
 namespace {
 
 constexpr char kSetRegistryValue[] = "SetRegistryValue";
-
-using IsWow64ProcessProc = BOOL(WINAPI*)(HANDLE, PBOOL);
-
-// Looked up afresh on every call; kept process-wide.
-IsWow64ProcessProc g_pfnIsWow64Process = nullptr;
 
 unsigned ErrorCode(LSTATUS status) {
     return static_cast<unsigned>(status);
@@ -89,18 +85,13 @@ bool UndoPolicyWrite(RegistryWriter& writer, RegistryKey& key, const std::vector
 }  // namespace
 
 BOOL Check64bitSystem() {
-    const HMODULE hKernel = GetModuleHandleA("kernel32.dll");
-    // Through void(*)(): the one function pointer type any other converts to
-    // without a cast-function-type warning.
-    g_pfnIsWow64Process = hKernel == nullptr
-        ? nullptr
-        : reinterpret_cast<IsWow64ProcessProc>(
-              reinterpret_cast<void (*)()>(GetProcAddress(hKernel, "IsWow64Process")));
-    if (g_pfnIsWow64Process == nullptr) {
+    // Looked up once; absent before Windows XP SP2.
+    const auto isWow64Process = Kernel32().IsWow64Process;
+    if (isWow64Process == nullptr) {
         return FALSE;
     }
     BOOL b64bitsystem = FALSE;
-    g_pfnIsWow64Process(GetCurrentProcess(), &b64bitsystem);
+    isWow64Process(GetCurrentProcess(), &b64bitsystem);
     KTRACE("%s - **** Value of b64bitsystem = %d", "Check64bitSystem", b64bitsystem);
     return b64bitsystem;
 }

@@ -58,8 +58,7 @@ std::string DescribeValue(const SourceValue& value) {
         return text + " removed";
     }
     if (!value.entry.bNumber) {
-        const char* type = RegistryTypeName(value.entry.dwType);
-        return text + " as " + (type ? type : "type " + std::to_string(value.entry.dwType));
+        return text + " as " + RegistryTypeText(value.entry.dwType);
     }
     text += " " + std::to_string(value.entry.dwNumber);
     if (IsMdmValue(value) && value.entry.dwNumber <= kMdmAutoUpdateOff) {

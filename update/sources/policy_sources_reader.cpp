@@ -4,8 +4,9 @@
 
 #include <string>
 
-#include "common/proc_address.h"
-#include "common/unique_handle.h"
+#include "common/fact_text.h"
+#include "common/system_functions.h"
+#include "common/win32_handles.h"
 #include "update/policy/policy_store.h"
 #include "update/policy/registry_key.h"
 #include "update/policy/stored_registry_value.h"
@@ -22,29 +23,15 @@ constexpr char kRegistryExtensionHistoryPath[] =
     "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Group Policy\\History\\{35378EAC-683F-11D2-A89A-00C04FBBCFA2}";
 constexpr DWORD kMaxPolicyObjects = 256;
 
-struct FileHandleTraits {
-    using Handle = HANDLE;
-    static Handle Invalid() noexcept { return INVALID_HANDLE_VALUE; }
-    static void Close(Handle handle) noexcept { ::CloseHandle(handle); }
-};
-using FileHandle = UniqueHandle<FileHandleTraits>;
-
 // A 32-bit process on 64-bit Windows sees SysWOW64 in place of System32;
 // the policy files are in the real System32. The switch exists from
 // Windows XP x64 on and is looked up, not imported.
 FileHandle OpenInRealSystemFolder(const std::string& path) {
-    using DisableFn = BOOL(WINAPI*)(PVOID*);
-    using RevertFn = BOOL(WINAPI*)(PVOID);
-    DisableFn disable = nullptr;
-    RevertFn revert = nullptr;
-    const HMODULE kernel32 = ::GetModuleHandleA("kernel32.dll");
+    const auto disable = Kernel32().Wow64DisableWow64FsRedirection;
+    const auto revert = Kernel32().Wow64RevertWow64FsRedirection;
     PVOID old = nullptr;
-    bool redirectionOff = false;
-    if (kernel32 != nullptr && Check64bitSystem()) {
-        BindProcAddress(kernel32, "Wow64DisableWow64FsRedirection", disable);
-        BindProcAddress(kernel32, "Wow64RevertWow64FsRedirection", revert);
-        redirectionOff = disable != nullptr && revert != nullptr && disable(&old) != FALSE;
-    }
+    const bool redirectionOff =
+        disable != nullptr && revert != nullptr && Check64bitSystem() && disable(&old) != FALSE;
     // Group Policy may be writing the file: reading beside it is allowed,
     // and a half-written file is found damaged, not believed.
     FileHandle file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -55,16 +42,6 @@ FileHandle OpenInRealSystemFolder(const std::string& path) {
     }
     ::SetLastError(dwError);
     return file;
-}
-
-std::string ErrorPhrase(DWORD dwError) {
-    if (dwError == ERROR_SHARING_VIOLATION || dwError == ERROR_LOCK_VIOLATION) {
-        return "another program holds it locked";
-    }
-    if (dwError == ERROR_ACCESS_DENIED) {
-        return "access denied";
-    }
-    return "error " + std::to_string(dwError);
 }
 
 enum class FileFound : std::uint8_t { Absent, Present };
@@ -79,13 +56,13 @@ FileFound ReadPolicyFile(const std::string& path, PolicySource& source) {
             return FileFound::Absent;
         }
         source.bReadable = false;
-        source.problem = ErrorPhrase(dwError);
+        source.problem = FileErrorPhrase(dwError);
         return FileFound::Present;
     }
     LARGE_INTEGER size{};
     if (!::GetFileSizeEx(file.Get(), &size)) {
         source.bReadable = false;
-        source.problem = ErrorPhrase(::GetLastError());
+        source.problem = FileErrorPhrase(::GetLastError());
         return FileFound::Present;
     }
     if (size.QuadPart > static_cast<LONGLONG>(kMaxRegistryPolSize)) {
@@ -99,7 +76,7 @@ FileFound ReadPolicyFile(const std::string& path, PolicySource& source) {
         DWORD dwRead = 0;
         if (!::ReadFile(file.Get(), data.data() + done, static_cast<DWORD>(data.size() - done), &dwRead, nullptr)) {
             source.bReadable = false;
-            source.problem = ErrorPhrase(::GetLastError());
+            source.problem = FileErrorPhrase(::GetLastError());
             return FileFound::Present;
         }
         if (dwRead == 0) {
@@ -200,7 +177,7 @@ void ReadMdmPolicy(std::vector<PolicySource>& sources) {
     const LSTATUS read = status == ERROR_SUCCESS ? ReadStoredValue(key.Get(), kMdmAllowAutoUpdateValue, value) : status;
     if (read != ERROR_SUCCESS) {
         source.bReadable = false;
-        source.problem = ErrorPhrase(static_cast<DWORD>(read));
+        source.problem = FileErrorPhrase(static_cast<DWORD>(read));
     } else if (value.bPresent) {
         const std::optional<std::uint32_t> number = StoredDword(value);
         source.values.push_back({kMdmAllowAutoUpdateValue,

@@ -2,7 +2,8 @@
 // the three policy values as stored (with their registry types), the key's
 // registry view, and the Windows Update service's configuration and state.
 // The status itself is decided by the status rule; these are the pieces it
-// rests on, for a detailed report. Portable: no Windows header.
+// rests on, for a detailed report; the words for their numbers are in
+// common/fact_text.h. Portable: no Windows header.
 #pragma once
 
 #include <array>
@@ -10,24 +11,11 @@
 #include <optional>
 #include <vector>
 
+#include "common/fact_text.h"
 #include "update/eventlog/change_history.h"
 #include "update/status/status_rules.h"
 
 namespace kestrava {
-
-// Registry value types (winnt.h numbers).
-inline constexpr std::uint32_t kRegNone = 0;
-inline constexpr std::uint32_t kRegSz = 1;
-inline constexpr std::uint32_t kRegExpandSz = 2;
-inline constexpr std::uint32_t kRegBinary = 3;
-inline constexpr std::uint32_t kRegDword = 4;
-inline constexpr std::uint32_t kRegDwordBigEndian = 5;
-inline constexpr std::uint32_t kRegLink = 6;
-inline constexpr std::uint32_t kRegMultiSz = 7;
-inline constexpr std::uint32_t kRegQword = 11;
-
-// "REG_SZ", "REG_DWORD", ...; nullptr for a number Windows gives no name.
-const char* RegistryTypeName(std::uint32_t dwType);
 
 // One stored value: absent, or its type and its bytes exactly as stored.
 struct StoredValue {
@@ -47,13 +35,6 @@ struct PolicyFacts {
     std::array<StoredValue, 3> values;
 };
 
-// Service start types and states (winsvc.h numbers).
-inline constexpr std::uint32_t kServiceAutoStart = 2;
-inline constexpr std::uint32_t kServiceDemandStart = 3;
-inline constexpr std::uint32_t kServiceDisabledStart = 4;
-inline constexpr std::uint32_t kServiceStopped = 1;
-inline constexpr std::uint32_t kServiceRunning = 4;
-
 enum class ServicePresence : std::uint8_t {
     Present,
     Missing,     // the service control manager knows no such service
@@ -67,11 +48,6 @@ struct ServiceFacts {
     std::optional<bool> delayedAutoStart;       // where the system reports it
     std::optional<std::uint32_t> currentState;  // SERVICE_RUNNING, SERVICE_STOPPED, ...
 };
-
-// "boot", "system", "automatic", "manual", "disabled"; nullptr for others.
-const char* StartTypeName(std::uint32_t dwStartType);
-// "stopped", "running", ...; nullptr for others.
-const char* ServiceStateName(std::uint32_t dwState);
 
 // The edition, as HKLM\SOFTWARE\Microsoft\Windows NT\CurrentVersion
 // names it ("Core", "Professional", ...; "Windows 10 Pro"); empty when

@@ -8,13 +8,6 @@ namespace {
 
 constexpr std::uint32_t kAUOptionsInstall = 4;  // download and install automatically
 
-std::string TypeText(std::uint32_t dwType) {
-    if (const char* name = RegistryTypeName(dwType)) {
-        return name;
-    }
-    return "type " + std::to_string(dwType);
-}
-
 bool StartKnown(const StatusReport& report) {
     return report.service.presence == ServicePresence::Present && report.service.startType.has_value();
 }
@@ -81,7 +74,7 @@ std::vector<StatusNote> FindStatusNotes(const StatusReport& report) {
         const StoredValue& value = report.policy.values[i];
         if (value.bPresent && value.dwType != kRegDword) {
             notes.push_back({"value-not-dword", kPolicyValueNames[i],
-                             std::string("\"") + kPolicyValueNames[i] + "\" is stored as " + TypeText(value.dwType) +
+                             std::string("\"") + kPolicyValueNames[i] + "\" is stored as " + RegistryTypeText(value.dwType) +
                                  ", not REG_DWORD: the status reads its first bytes, as the window does, but "
                                  "Windows expects a REG_DWORD and may ignore it."});
         }

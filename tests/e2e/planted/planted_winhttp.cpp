@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "framework/kernel_handle.h"
+#include "common/win32_handles.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // which it got (0: the system's, 1: the plant, 2: none).
 #include <windows.h>
 
-#include "framework/system_library.h"
+#include "common/system_library.h"
 
 int main() {
     kestrava::RestrictDllSearchToSystemFolder();

@@ -1,22 +1,11 @@
-#include "framework/system_library.h"
+#include "common/system_library.h"
 
 #include <string>
 
+#include "common/system_functions.h"
+
 namespace kestrava {
 namespace {
-
-using SetDefaultDllDirectoriesFunction = BOOL(WINAPI*)(DWORD);
-
-// Present where the LOAD_LIBRARY_SEARCH_* flags are understood too.
-SetDefaultDllDirectoriesFunction FindSetDefaultDllDirectories() {
-    // kernel32 is always loaded; GetModuleHandle loads nothing.
-    const HMODULE kernel32 = ::GetModuleHandleW(L"kernel32.dll");
-    if (kernel32 == nullptr) {
-        return nullptr;
-    }
-    return reinterpret_cast<SetDefaultDllDirectoriesFunction>(
-        reinterpret_cast<void*>(::GetProcAddress(kernel32, "SetDefaultDllDirectories")));
-}
 
 std::wstring SystemFolderPath(const wchar_t* fileName) {
     std::wstring path(MAX_PATH, L'\0');
@@ -38,7 +27,8 @@ std::wstring SystemFolderPath(const wchar_t* fileName) {
 }  // namespace
 
 bool RestrictDllSearchToSystemFolder() {
-    if (const auto setDefaultDllDirectories = FindSetDefaultDllDirectories()) {
+    // Present where the LOAD_LIBRARY_SEARCH_* flags are understood too.
+    if (const auto setDefaultDllDirectories = Kernel32().SetDefaultDllDirectories) {
         if (setDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32)) {
             return true;
         }
@@ -48,7 +38,7 @@ bool RestrictDllSearchToSystemFolder() {
 }
 
 HMODULE LoadSystemLibrary(const wchar_t* fileName) {
-    if (FindSetDefaultDllDirectories() != nullptr) {
+    if (Kernel32().SetDefaultDllDirectories != nullptr) {
         return ::LoadLibraryExW(fileName, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
     }
     const std::wstring path = SystemFolderPath(fileName);

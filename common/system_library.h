@@ -7,11 +7,9 @@
 
 #include <windows.h>
 
-#include "common/unique_handle.h"
+#include "common/win32_handles.h"
 
 namespace kestrava {
-
-using ModuleHandle = UniqueHandle<NullHandleTraits<HMODULE, &::FreeLibrary>>;
 
 // Called first thing at start-up: takes the program's folder and the current
 // folder out of the search for DLLs that the system (or a system DLL) loads

@@ -1,5 +1,5 @@
-// WinHTTP bound at run time: taken from the system folder, complete there,
-// and a module without its functions binds none of them.
+// Late-bound system functions: WinHTTP taken from the system folder, complete
+// there, and a module without its functions binds none of them.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -7,8 +7,8 @@
 #include <cwctype>
 #include <string>
 
-#include "framework/system_library.h"
-#include "versioncheck/winhttp_api.h"
+#include "common/system_library.h"
+#include "common/system_functions.h"
 
 namespace kestrava {
 namespace {
@@ -33,21 +33,21 @@ std::wstring SystemFolder() {
     return Lower(std::wstring(path, length));
 }
 
-TEST(WinHttpApi, IsCompleteAndComesFromTheSystemFolder) {
-    const WinHttpApi& api = GetWinHttpApi();
-    ASSERT_TRUE(api.IsComplete());
+TEST(SystemFunctions, WinHttpIsCompleteAndComesFromTheSystemFolder) {
+    const WinHttpFunctions& api = WinHttp();
+    ASSERT_TRUE(api.AllFound());
     HMODULE module = nullptr;
     ASSERT_TRUE(::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                                     reinterpret_cast<LPCWSTR>(reinterpret_cast<void*>(api.Open)), &module));
+                                     reinterpret_cast<LPCWSTR>(reinterpret_cast<void*>(api.WinHttpOpen)), &module));
     EXPECT_EQ(ModuleFolder(module), SystemFolder());
 }
 
-TEST(WinHttpApi, AModuleWithoutWinHttpBindsNothing) {
-    const WinHttpApi api = BindWinHttpApi(::GetModuleHandleW(L"kernel32.dll"));
-    EXPECT_FALSE(api.IsComplete());
-    EXPECT_EQ(api.Open, nullptr);
-    EXPECT_EQ(api.CloseHandle, nullptr);
-    EXPECT_FALSE(BindWinHttpApi(nullptr).IsComplete());
+TEST(SystemFunctions, AModuleWithoutWinHttpBindsNothing) {
+    const WinHttpFunctions api = WinHttpFunctions::BindFrom(::GetModuleHandleW(L"kernel32.dll"));
+    EXPECT_FALSE(api.AllFound());
+    EXPECT_EQ(api.WinHttpOpen, nullptr);
+    EXPECT_EQ(api.WinHttpCloseHandle, nullptr);
+    EXPECT_FALSE(WinHttpFunctions::BindFrom(nullptr).AllFound());
 }
 
 TEST(SystemLibrary, LoadsByNameFromTheSystemFolderOnly) {
