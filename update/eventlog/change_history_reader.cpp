@@ -2,7 +2,6 @@
 
 #include <sddl.h>
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -158,17 +157,20 @@ ChangeHistory ReadChangeHistory(std::uint32_t nDays, HistoryLogs logs, const Eve
     }
     SortNewestFirst(history.entries);
 
-    std::map<std::string, std::u16string> accounts;
+    // Few accounts make changes: the last one looked up is kept.
+    std::string lastSid;
+    std::u16string lastName;
     for (HistoryEntry& entry : history.entries) {
         entry.localTime = LocalMinute(entry.time);
         if (entry.sid.empty()) {
             continue;
         }
-        const auto known = accounts.find(entry.sid);
-        const std::u16string name = known != accounts.end() ? known->second : AccountName(entry.sid);
-        accounts.emplace(entry.sid, name);
-        if (!name.empty()) {
-            entry.account = name;
+        if (entry.sid != lastSid) {
+            lastSid = entry.sid;
+            lastName = AccountName(entry.sid);
+        }
+        if (!lastName.empty()) {
+            entry.account = lastName;
         }
     }
     return history;
