@@ -121,6 +121,21 @@ TEST(ChangeHistoryTest, TheTimelineIsNewestFirstAcrossBothLogs) {
     EXPECT_EQ(LastServiceChange(ChangeHistory{}), nullptr);
 }
 
+TEST(ChangeHistoryTest, EntriesOfTheSameSecondKeepTheirOrder) {
+    std::vector<HistoryEntry> entries;
+    for (const char* action : {"enable", "disable", "defaults"}) {
+        entries.push_back(MakeHistoryEntry(Parsed(test::KestravaEventSpec(900, action, "x", "y"))));
+    }
+    entries.push_back(MakeHistoryEntry(Parsed(test::KestravaEventSpec(950, "enable", "x", "y"))));
+    SortNewestFirst(entries);
+    std::vector<std::u16string> actions;
+    for (const HistoryEntry& entry : entries) {
+        actions.push_back(entry.action);
+    }
+    EXPECT_EQ(actions, (std::vector<std::u16string>{u"enable", u"enable", u"disable", u"defaults"}));
+    EXPECT_EQ(entries[0].time, 950);
+}
+
 TEST(ChangeHistoryTest, TimesAreWrittenInIso8601Utc) {
     EXPECT_EQ(IsoUtcTime(1'796'267'640), "2026-12-03T03:14:00Z");
     EXPECT_EQ(IsoUtcTime(0), "1970-01-01T00:00:00Z");

@@ -152,9 +152,36 @@ void LogScan::SetDamaged(EventRecordProblem problem) {
     m_search.damage = EventRecordProblemText(problem);
 }
 
+// A stable merge sort of positions by time, then one move of each entry to
+// its place: std::stable_sort on the entries themselves instantiates its
+// adaptive merges, rotations and buffer for the whole entry (about 2.5 KB).
 void SortNewestFirst(std::vector<HistoryEntry>& entries) {
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const HistoryEntry& a, const HistoryEntry& b) { return a.time > b.time; });
+    const std::size_t n = entries.size();
+    std::vector<std::size_t> order(n);
+    std::vector<std::size_t> merged(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        order[i] = i;
+    }
+    for (std::size_t width = 1; width < n; width *= 2) {
+        for (std::size_t left = 0; left < n; left += 2 * width) {
+            const std::size_t middle = std::min(left + width, n);
+            const std::size_t right = std::min(left + 2 * width, n);
+            std::size_t a = left;
+            std::size_t b = middle;
+            for (std::size_t out = left; out < right; ++out) {
+                // The left run's entry first unless the right one is newer: equal times keep their order.
+                const bool bTakeRight = b < right && (a == middle || entries[order[b]].time > entries[order[a]].time);
+                merged[out] = bTakeRight ? order[b++] : order[a++];
+            }
+        }
+        order.swap(merged);
+    }
+    std::vector<HistoryEntry> sorted;
+    sorted.reserve(n);
+    for (const std::size_t i : order) {
+        sorted.push_back(std::move(entries[i]));
+    }
+    entries.swap(sorted);
 }
 
 const HistoryEntry* LastServiceChange(const ChangeHistory& history) {
