@@ -139,6 +139,7 @@ TEST(ChangeHistoryTest, EntriesOfTheSameSecondKeepTheirOrder) {
 TEST(ChangeHistoryTest, TimesAreWrittenInIso8601Utc) {
     EXPECT_EQ(IsoUtcTime(1'796'267'640), "2026-12-03T03:14:00Z");
     EXPECT_EQ(IsoUtcTime(0), "1970-01-01T00:00:00Z");
+    EXPECT_EQ(IsoUtcTime(-1), "1969-12-31T23:59:59Z");
     EXPECT_EQ(IsoUtcTime(951'825'599), "2000-02-29T11:59:59Z");
     EXPECT_EQ(IsoUtcTime(4'294'967'295), "2106-02-07T06:28:15Z");
     EXPECT_EQ(MinuteText(1'796'267'640), "2026-12-03 03:14");

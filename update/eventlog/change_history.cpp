@@ -43,6 +43,20 @@ void CivilDate(std::int64_t days, std::int64_t& year, unsigned& month, unsigned&
     year = static_cast<std::int64_t>(yoe) + era * 400 + (month <= 2 ? 1 : 0);
 }
 
+// The decimal digits of a number, appended in place: std::to_string makes a
+// string of its own for each, and for 64 bits a second conversion routine.
+void AppendNumber(std::string& text, std::uint64_t value) {
+    char digits[20];
+    std::size_t n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    while (n != 0) {
+        text += digits[--n];
+    }
+}
+
 void AppendTwo(std::string& text, unsigned value) {
     text += static_cast<char>('0' + value / 10 % 10);
     text += static_cast<char>('0' + value % 10);
@@ -56,7 +70,12 @@ std::string TimeText(std::int64_t time, char separator, bool bSeconds) {
     unsigned month = 0;
     unsigned day = 0;
     CivilDate(days, year, month, day);
-    std::string text = std::to_string(year) + "-";
+    std::string text;
+    if (year < 0) {
+        text += '-';
+    }
+    AppendNumber(text, year < 0 ? 0 - static_cast<std::uint64_t>(year) : static_cast<std::uint64_t>(year));
+    text += '-';
     AppendTwo(text, month);
     text += '-';
     AppendTwo(text, day);
@@ -206,18 +225,28 @@ std::string DescribeSearch(const LogSearch& search, std::uint32_t nDays) {
     if (!search.problem.empty()) {
         return text + " could not be read (" + search.problem + ")";
     }
-    text += ": " + std::to_string(search.nScanned) + (search.nScanned == 1 ? " record" : " records");
+    text += ": ";
+    AppendNumber(text, search.nScanned);
+    text += search.nScanned == 1 ? " record" : " records";
     if (search.oldestSeen) {
-        text += " back to " + TimeText(*search.oldestSeen, ' ', false) + " UTC";
+        text += " back to ";
+        text += TimeText(*search.oldestSeen, ' ', false);
+        text += " UTC";
     }
     if (search.bDamaged) {
         text += ", stopped at a damaged record (" + search.damage + ")";
     } else if (search.bLimitReached) {
-        text += ", stopped at the search limit (" + std::to_string(kMaxScannedRecords) + " records or " +
-                std::to_string(kMaxScanMilliseconds / 1000) + " seconds) before the start of the last " +
-                std::to_string(nDays) + " days";
+        text += ", stopped at the search limit (";
+        AppendNumber(text, kMaxScannedRecords);
+        text += " records or ";
+        AppendNumber(text, kMaxScanMilliseconds / 1000);
+        text += " seconds) before the start of the last ";
+        AppendNumber(text, nDays);
+        text += " days";
     } else {
-        text += " of the last " + std::to_string(nDays) + (nDays == 1 ? " day" : " days");
+        text += " of the last ";
+        AppendNumber(text, nDays);
+        text += nDays == 1 ? " day" : " days";
     }
     return text;
 }
