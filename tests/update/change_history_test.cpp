@@ -100,6 +100,9 @@ TEST(ChangeHistoryTest, TheScanStopsAtThePeriodsStartAndAtItsLimit) {
     }
     EXPECT_EQ(big.Search().nScanned, kMaxScannedRecords);
     EXPECT_TRUE(big.Search().bLimitReached);
+    EXPECT_EQ(DescribeSearch(big.Search(), 30),
+              "the Application log: 50000 records back to 2026-12-03 04:14 UTC, stopped at the search limit (50000 "
+              "records or 3 seconds) before the start of the last 30 days");
 }
 
 TEST(ChangeHistoryTest, TheTimelineIsNewestFirstAcrossBothLogs) {
