@@ -5,6 +5,7 @@
 #include "framework/application.h"
 #include "framework/shell_open.h"
 #include "kestrava_settings.h"
+#include "app/status_cause.h"
 #include "app/status_view.h"
 #include "update/change/apply_change.h"
 #include "update/guard/guard_facts_reader.h"
@@ -126,6 +127,13 @@ LRESULT CMorvaneDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_TIMER && wParam == kVersionCheckTimer) {
         ::KillTimer(m_hWnd, kVersionCheckTimer);
         StartVersionCheck();
+        if (!m_StatusCause) {
+            StartStatusCauseRead();
+        }
+        return 0;
+    }
+    if (message == kestrava::WM_STATUS_CAUSE) {
+        OnStatusCause();
         return 0;
     }
     if (message == WM_LINK_CLICKED) {
@@ -143,6 +151,9 @@ void CMorvaneDlg::OnDestroy() {
     // From here on the version check can no longer reach this window.
     if (m_VersionNotice) {
         m_VersionNotice->Revoke();
+    }
+    if (m_StatusCause) {
+        m_StatusCause->Revoke();
     }
     // The banner control ends with the picture it loaded itself; the ones
     // given to it go with this object.
@@ -181,13 +192,22 @@ void CMorvaneDlg::NoteGuard(const kestrava::PolicyFacts* policy) {
 
 void CMorvaneDlg::ShowAutoUpdateStatus(BOOL bAutoUpdateOn) {
     const kestrava::StatusView view = kestrava::GetStatusView(bAutoUpdateOn != FALSE);
-    m_StatusButton.SetToolTipText(view.strToolTip + m_strOtherSourcesTip + m_strGuardTip, "");
+    m_bStatusShownOn = bAutoUpdateOn;
+    m_StatusButton.SetToolTipText(StatusTipText(), "");
     // The same icon for the disabled state: a disabled status button still
     // shows the status in full colour.
     m_StatusButton.SetIcon(view.nIcon, BS_CENTER, view.nIcon, view.nHoverIcon, 4);
     // At once, not at the next idle moment: a message box may follow.
     ::InvalidateRect(m_StatusButton.GetSafeHwnd(), nullptr, TRUE);
     ::RedrawWindow(m_StatusButton.GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+}
+
+std::string CMorvaneDlg::StatusTipText() const {
+    std::string tip = kestrava::GetStatusView(m_bStatusShownOn != FALSE).strToolTip + m_strOtherSourcesTip + m_strGuardTip;
+    if (!m_strStatusCauseTip.empty()) {
+        tip += "\r\n" + m_strStatusCauseTip;
+    }
+    return tip;
 }
 
 void CMorvaneDlg::OfferOppositeOf(BOOL bAutoUpdateOn) {
@@ -240,11 +260,17 @@ void CMorvaneDlg::OnActionButton() {
     // The lock is released inside: the message box below holds nobody up.
     const kestrava::ChangeResult result = kestrava::ApplyChange(request);
 
-    const kestrava::ApplyMessage message =
+    kestrava::ApplyMessage message =
         kestrava::GetApplyMessage(enable, result.outcome, result.bPreviousInterrupted,
                                   kestrava::OtherSourcesText(result.policySources, result.policyConflicts));
+    message.strMessage += kestrava::GetMachineParagraphs(enable, result);
     ::MessageBoxA(m_hWnd, message.strMessage.c_str(), kestrava::kMessageCaption, MB_OK | message.nIcon);
 
+    // What set the service back to start is read again for the new state.
+    if (message.followUp != kestrava::ApplyFollowUp::LeaveUnchanged) {
+        m_strStatusCauseTip.clear();
+        StartStatusCauseRead();
+    }
     switch (message.followUp) {
     case kestrava::ApplyFollowUp::ShowAppliedStatus:
         m_strOtherSourcesTip = kestrava::GetOtherSourcesToolTip(result.policySources, result.policyConflicts);
@@ -284,6 +310,24 @@ void CMorvaneDlg::StartVersionCheck() {
     m_VersionNotice = std::make_shared<kestrava::VersionNoticeChannel>();
     m_VersionNotice->Open(m_hWnd, kestrava::WM_VERSION_NOTICE);
     kestrava::StartVersionCheck(m_VersionNotice);
+}
+
+void CMorvaneDlg::StartStatusCauseRead() {
+    // A read still under way for an earlier state delivers nothing more.
+    if (m_StatusCause) {
+        m_StatusCause->Revoke();
+    }
+    m_StatusCause = std::make_shared<kestrava::VersionNoticeChannel>();
+    m_StatusCause->Open(m_hWnd, kestrava::WM_STATUS_CAUSE);
+    kestrava::StartStatusCauseRead(m_StatusCause);
+}
+
+void CMorvaneDlg::OnStatusCause() {
+    if (!m_StatusCause) {
+        return;
+    }
+    m_strStatusCauseTip = m_StatusCause->TakeNotice();
+    m_StatusButton.SetToolTipText(StatusTipText(), "");
 }
 
 void CMorvaneDlg::OnVersionNotice() {

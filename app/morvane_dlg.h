@@ -81,6 +81,11 @@ private:
     void ScheduleVersionCheck();
     void StartVersionCheck();
     void OnVersionNotice();
+    // The status tip's sentence on what set the service back to start, read
+    // off this thread after the first paint and after each apply.
+    void StartStatusCauseRead();
+    void OnStatusCause();
+    std::string StatusTipText() const;
 
     // Begun first, when the window object is made: the window opens with
     // this reading.
@@ -117,6 +122,11 @@ private:
     // this machine sets other values than the policy key holds.
     std::string m_strOtherSourcesTip;
     std::string m_strGuardTip;  // while Kestrava Guard keeps the service disabled
+    // Its last part while the policy is off and the service set to start:
+    // what the System log records of it.
+    std::string m_strStatusCauseTip;
+    BOOL m_bStatusShownOn = TRUE;
+    std::shared_ptr<kestrava::VersionNoticeChannel> m_StatusCause;
 
     // Hand-over of the version check's notice; revoked when the window goes.
     std::shared_ptr<kestrava::VersionNoticeChannel> m_VersionNotice;

@@ -3,6 +3,7 @@
 #include "update/guard/guard_rule.h"
 
 #include "res/resource.h"
+#include "update/status/status_notes.h"
 #include "update/status/status_rules.h"
 
 namespace kestrava {
@@ -83,6 +84,21 @@ ApplyMessage GetApplyMessage(bool enable, ChangeOutcome outcome, bool bPreviousI
         message.strMessage += kPreviousChangeInterruptedText;
     }
     return message;
+}
+
+std::string GetMachineParagraphs(bool enable, const ChangeResult& result) {
+    std::string paragraphs;
+    if (!result.policy.bDone || result.outcome == ChangeOutcome::Busy) {
+        return paragraphs;
+    }
+    if (IsHomeEdition(result.after.edition.editionId)) {
+        paragraphs += "\n\n" + HomeEditionText(result.after.edition);
+    }
+    if (!enable && result.after.bMedicService) {
+        paragraphs += "\n\n";
+        paragraphs += kMedicServiceText;
+    }
+    return paragraphs;
 }
 
 }  // namespace kestrava

@@ -62,4 +62,10 @@ struct ApplyMessage {
 ApplyMessage GetApplyMessage(bool enable, ChangeOutcome outcome, bool bPreviousInterrupted,
                              const std::string& strOtherSources = std::string());
 
+// The paragraphs a change's result adds where the machine may not keep it:
+// a Home edition (after any change that wrote the policy), the Medic
+// service (after a disable); each begins with a blank line. Empty where
+// neither applies or nothing was written.
+std::string GetMachineParagraphs(bool enable, const ChangeResult& result);
+
 }  // namespace kestrava

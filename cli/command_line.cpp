@@ -25,6 +25,11 @@ const char kUsage[] =
     "      the service to Windows' own start type for this Windows version.\n"
     "  check --expect enabled|disabled\n"
     "      Exit 0 when the status is the expected one, 1 when it is not.\n"
+    "  history [--days N] [--json]\n"
+    "      What the machine's event logs record of changes to Automatic\n"
+    "      Updates, newest first: each start-type change of the Windows Update\n"
+    "      service (System log) and each Kestrava change (Application log), in\n"
+    "      the last N days (default 30, at most 3650). Reads only.\n"
     "\n"
     "  enable, disable and defaults take --wait SECONDS, before or after the\n"
     "  command: how long to wait while another change (the window, another\n"
@@ -83,6 +88,7 @@ std::optional<CommandKind> CommandNamed(const char* name) {
     if (Is(name, "disable")) return CommandKind::Disable;
     if (Is(name, "defaults")) return CommandKind::Defaults;
     if (Is(name, "check")) return CommandKind::Check;
+    if (Is(name, "history")) return CommandKind::History;
     return std::nullopt;
 }
 
@@ -90,8 +96,8 @@ bool IsChange(CommandKind kind) {
     return kind == CommandKind::Enable || kind == CommandKind::Disable || kind == CommandKind::Defaults;
 }
 
-// Whole seconds, digits only, at most kMaxWaitSeconds.
-std::optional<std::uint32_t> WaitSeconds(const char* text) {
+// Digits only, at most limit.
+std::optional<std::uint32_t> WholeNumber(const char* text, std::uint32_t limit) {
     std::uint32_t seconds = 0;
     if (*text == '\0') {
         return std::nullopt;
@@ -101,7 +107,7 @@ std::optional<std::uint32_t> WaitSeconds(const char* text) {
             return std::nullopt;
         }
         seconds = seconds * 10 + static_cast<std::uint32_t>(*c - '0');
-        if (seconds > kMaxWaitSeconds) {
+        if (seconds > limit) {
             return std::nullopt;
         }
     }
@@ -164,6 +170,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
 
     Command command;
     command.kind = *kind;
+    bool bSeenDays = false;
     bool bSeenJson = false, bSeenBehaviour = false, bSeenRestart = false, bSeenExpect = false, bSeenWait = false;
     const auto setWait = [&command, &bSeenWait](const std::string& value) -> std::optional<std::string> {
         if (!IsChange(command.kind)) {
@@ -173,7 +180,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
             return std::string("'--wait' given twice");
         }
         bSeenWait = true;
-        const std::optional<std::uint32_t> seconds = WaitSeconds(value.c_str());
+        const std::optional<std::uint32_t> seconds = WholeNumber(value.c_str(), kMaxWaitSeconds);
         if (!seconds) {
             return "unknown value " + Echo(value.c_str()) + " for '--wait': use whole seconds from 0 to 86400";
         }
@@ -200,7 +207,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
             return wasSeen;
         };
 
-        if (command.kind == CommandKind::Status && Is(option, "--json")) {
+        if ((command.kind == CommandKind::Status || command.kind == CommandKind::History) && Is(option, "--json")) {
             if (twice(bSeenJson)) return Failure("'--json' given twice");
             command.bJson = true;
         } else if (command.kind == CommandKind::Enable && Is(option, "--behaviour")) {
@@ -217,6 +224,15 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
                 return Failure("unknown value " + Echo(value->c_str()) +
                                " for '--behaviour': use notify, download or install");
             }
+        } else if (command.kind == CommandKind::History && Is(option, "--days")) {
+            if (twice(bSeenDays)) return Failure("'--days' given twice");
+            const std::optional<std::string> value = takeValue();
+            if (!value) return Failure("'--days' needs a value: whole days from 1 to 3650");
+            const std::optional<std::uint32_t> days = WholeNumber(value->c_str(), kMaxHistoryDays);
+            if (!days || *days == 0) {
+                return Failure("unknown value " + Echo(value->c_str()) + " for '--days': use whole days from 1 to 3650");
+            }
+            command.nDays = *days;
         } else if (command.kind == CommandKind::Enable && Is(option, "--allow-restart")) {
             if (twice(bSeenRestart)) return Failure("'--allow-restart' given twice");
             command.bAllowRestart = true;

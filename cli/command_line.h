@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <string>
 
+#include "update/eventlog/change_history.h"
+
 namespace kestrava::cli {
 
-enum class CommandKind : std::uint8_t { Help, Status, Enable, Disable, Defaults, Check };
+enum class CommandKind : std::uint8_t { Help, Status, Enable, Disable, Defaults, Check, History };
 
 // The window's update-behaviour choices, in the order of its combo box.
 enum class UpdateBehaviour : std::uint8_t { Notify, Download, Install };
@@ -18,7 +20,8 @@ inline constexpr std::uint32_t kMaxWaitSeconds = 86400;
 
 struct Command {
     CommandKind kind = CommandKind::Help;
-    bool bJson = false;                                   // status --json
+    bool bJson = false;                                   // status, history: --json
+    std::uint32_t nDays = kDefaultHistoryDays;            // history --days (1 to 3650)
     UpdateBehaviour behaviour = UpdateBehaviour::Download;  // enable --behaviour
     bool bAllowRestart = false;                           // enable --allow-restart
     bool bExpectEnabled = false;                          // check --expect

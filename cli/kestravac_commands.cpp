@@ -5,10 +5,12 @@
 #include <string>
 
 #include "cli/exit_codes.h"
+#include "cli/history_format.h"
 #include "cli/status_format.h"
 #include "common/system_error_text.h"
 #include "update/change/apply_change.h"
 #include "update/guard/guard_facts_reader.h"
+#include "update/eventlog/change_history_reader.h"
 #include "update/status/auto_update_status.h"
 #include "update/status/machine_facts_reader.h"
 #include "update/sources/policy_sources_reader.h"
@@ -51,7 +53,8 @@ std::string ServiceReason(const ServiceFacts& service) {
 }
 
 int RunStatus(const Command& command, TextOut& out) {
-    const StatusReport report = ReadStatusReport();
+    StatusReport report = ReadStatusReport();
+    report.serviceHistory = ReadChangeHistory(kDefaultHistoryDays, HistoryLogs::System);
     const std::vector<PolicySource> sources = ReadPolicySources();
     std::vector<StatusNote> notes = FindStatusNotes(report);
     for (StatusNote& note : FindPolicySourceNotes(sources, report.policy)) {
@@ -59,6 +62,14 @@ int RunStatus(const Command& command, TextOut& out) {
     }
     const GuardFacts guard = ReadGuardFacts();
     out << (command.bJson ? FormatStatusJson(report, notes, sources, guard) : FormatStatusText(report, notes, guard));
+    return kExitSuccess;
+}
+
+// Reading a log never changes the exit code: a log that could not be read
+// is said in the output.
+int RunHistory(const Command& command, TextOut& out) {
+    const ChangeHistory history = ReadChangeHistory(command.nDays, HistoryLogs::SystemAndApplication);
+    out << (command.bJson ? FormatHistoryJson(history) : FormatHistoryText(history));
     return kExitSuccess;
 }
 
@@ -121,9 +132,15 @@ int ReportChange(const ChangeResult& result, std::uint32_t nWaitSeconds, TextOut
     }
 
     // Who will put other values back over this change, and who could not be
-    // asked.
+    // asked; what this edition and this Windows may do with it.
     for (const StatusNote& note : FindPolicySourceNotes(result.policySources, result.policyConflicts)) {
         err << "kestravac: warning: " << note.text << "\n";
+    }
+    if (IsHomeEdition(result.after.edition.editionId)) {
+        err << "kestravac: warning: " << HomeEditionText(result.after.edition) << "\n";
+    }
+    if (result.kind == ChangeKind::Disable && result.after.bMedicService) {
+        err << "kestravac: warning: " << kMedicServiceText << "\n";
     }
 
     const bool bOtherSource = result.outcome == ChangeOutcome::AppliedOtherSourceDiffers;
@@ -194,6 +211,8 @@ int RunCommand(const Command& command, TextOut& out, TextOut& err, RegistryWrite
         return RunStatus(command, out);
     case CommandKind::Check:
         return RunCheck(command, out);
+    case CommandKind::History:
+        return RunHistory(command, out);
     case CommandKind::Enable:
     case CommandKind::Disable:
     case CommandKind::Defaults:

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "cli/history_format.h"
 #include "update/policy/auto_update_policy.h"
 #include "update/service/update_service_name.h"
 
@@ -337,6 +338,8 @@ std::string FormatStatusJson(const StatusReport& report, const std::vector<Statu
                        guard.lastPutBack ? Quoted(GuardTimeText(*guard.lastPutBack).c_str()) : "") +
             "},\n";
     json += "  \"policy_sources\": " + JsonPolicySources(sources) + ",\n";
+    json += "  \"last_service_change\": " +
+            LastServiceChangeJson(report.serviceHistory ? &*report.serviceHistory : nullptr) + ",\n";
     json += "  \"notes\": [";
     for (std::size_t i = 0; i < notes.size(); ++i) {
         json += std::string(i == 0 ? "\n" : ",\n") + "    {\"code\": " + Quoted(notes[i].code) +

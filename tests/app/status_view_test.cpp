@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "update/status/status_notes.h"
 #include "update/status/status_rules.h"
 
 namespace kestrava {
@@ -88,6 +89,26 @@ TEST(ApplyMessageTest, AChangeAnotherSourceWillUndoIsAWarningThatNamesIt) {
                                   "The local Group Policy (x) sets y.");
     EXPECT_EQ(message.nIcon, kIconWarning);
     EXPECT_EQ(message.followUp, ApplyFollowUp::ShowAppliedStatus) << "the change is on the machine";
+}
+
+// A Home edition after any change that wrote the policy, the Medic service
+// after a disable: one paragraph each, after the outcome.
+TEST(ApplyMessageTest, TheEditionAndTheMedicServiceAreParagraphsOfTheirOwn) {
+    ChangeResult result;
+    result.policy.bDone = true;
+    result.outcome = ChangeOutcome::Applied;
+    EXPECT_EQ(GetMachineParagraphs(false, result), "");
+    result.after.edition.editionId = "CoreN";
+    result.after.bMedicService = true;
+    const std::string home = HomeEditionText(result.after.edition);
+    EXPECT_EQ(GetMachineParagraphs(false, result), "\n\n" + home + "\n\n" + kMedicServiceText);
+    EXPECT_EQ(GetMachineParagraphs(true, result), "\n\n" + home);
+    result.after.edition.editionId = "Professional";
+    EXPECT_EQ(GetMachineParagraphs(true, result), "");
+    result.after.edition.editionId = "Core";
+    result.policy.bDone = false;
+    result.outcome = ChangeOutcome::Refused;
+    EXPECT_EQ(GetMachineParagraphs(false, result), "");
 }
 
 TEST(StatusViewTest, TheToolTipSaysSoWhileAnotherSourceSetsOtherValues) {

@@ -50,9 +50,11 @@ const StatusCase kStatusCases[] = {
       R"("notes": [])"}},
     {"policy off, service set to manual again", Dwords(1, 1, 0), SERVICE_DEMAND_START, false,
      {"Current AutoUpdate Status: DISABLED", "Service wuauserv: manual (3), stopped",
-      "Note: The policy turns Automatic Updates off, but the Windows Update service is set to start (Windows has "
-      "restored it)."},
-     {R"("code": "policy-off-service-set-to-start")"}},
+      // Wine's System log holds nothing: no record is found, and none is guessed.
+      "Note: The policy turns Automatic Updates off, but the Windows Update service is set to start again; the "
+      "System log holds no record of a change to its start type in the period searched (the System log: 0 records "
+      "of the last 30 days)."},
+     {R"("code": "policy-off-service-set-to-start")", R"("last_service_change": null,)"}},
     {"policy on, service disabled", Dwords(0, 3, 0), SERVICE_DISABLED, false,
      {"Current AutoUpdate Status: DISABLED", "  NoAutoUpdate: 0", "  AUOptions: 3",
       "Note: The policy turns Automatic Updates on, but the Windows Update service is disabled."},

@@ -36,6 +36,19 @@ StatusReport RestoredServiceReport() {
     report.policy.bKeyExists = true;
     report.policy.values = {Dword(1), Value(kRegSz, {'3', 0, 0, 0}), StoredValue{}};
     report.service = Service(kServiceDemandStart, kServiceRunning);
+    // The System log's record of who set it back.
+    ChangeHistory history;
+    history.searches.push_back(LogSearch{"System", "", 12, 1'796'000'000, false, false, ""});
+    HistoryEntry change;
+    change.time = 1'796'267'640;
+    change.localTime = "2026-12-03 04:14";
+    change.account = u"NT AUTHORITY\\SYSTEM";
+    change.sid = "S-1-5-18";
+    change.wEventId = 7040;
+    change.from = u"disabled";
+    change.to = u"demand start";
+    history.entries.push_back(change);
+    report.serviceHistory = history;
     return report;
 }
 
@@ -96,7 +109,8 @@ TEST(StatusFormatTest, TextShowsVerdictPiecesAndNotes) {
               "Service wuauserv: manual (3), running\n"
               "Kestrava Guard: not installed\n"
               "Note: The policy turns Automatic Updates off, but the Windows Update service is set to start "
-              "(Windows has restored it).\n"
+              "again: the System log records a change from disabled to demand start on 2026-12-03 04:14 by NT "
+              "AUTHORITY\\SYSTEM.\n"
               "Note: \"AUOptions\" is stored as REG_SZ, not REG_DWORD: the status reads its first bytes, as the "
               "window does, but Windows expects a REG_DWORD and may ignore it.\n");
 
@@ -141,8 +155,9 @@ TEST(StatusFormatTest, JsonHasTheSameFactsUnderStableKeys) {
   },
   "guard": {"installed": false, "running": false, "put_backs": 0, "last_put_back": null},
   "policy_sources": [],
+  "last_service_change": {"time": "2026-12-03T03:14:00Z", "account": "NT AUTHORITY\\SYSTEM", "sid": "S-1-5-18", "from": "disabled", "to": "demand start"},
   "notes": [
-    {"code": "policy-off-service-set-to-start", "value": "NoAutoUpdate", "text": "The policy turns Automatic Updates off, but the Windows Update service is set to start (Windows has restored it)."},
+    {"code": "policy-off-service-set-to-start", "value": "NoAutoUpdate", "text": "The policy turns Automatic Updates off, but the Windows Update service is set to start again: the System log records a change from disabled to demand start on 2026-12-03 04:14 by NT AUTHORITY\\SYSTEM."},
     {"code": "value-not-dword", "value": "AUOptions", "text": "\"AUOptions\" is stored as REG_SZ, not REG_DWORD: the status reads its first bytes, as the window does, but Windows expects a REG_DWORD and may ignore it."}
   ]
 }
@@ -155,7 +170,7 @@ TEST(StatusFormatTest, JsonHasTheSameFactsUnderStableKeys) {
     const std::string json = FormatStatusJson(unreadable, {}, {}, GuardFacts{});
     for (const char* part : {R"("status": "enabled")", R"("data": ["a"])", R"("data": "01 02")",
                              R"("present": null,)", R"("error": 5,)", R"("start_type": null,)", R"("running": null,)",
-                             R"("notes": [])"}) {
+                             R"("last_service_change": null,)", R"("notes": [])"}) {
         EXPECT_NE(json.find(part), std::string::npos) << part << " in\n" << json;
     }
 }
@@ -183,6 +198,7 @@ TEST(StatusFormatTest, JsonListsThePolicySourcesWithTheirValues) {
     {"source": "domain-group-policy", "where": "\\\\dc\\x", "name": "Work \"stations\"", "readable": false, "problem": "not here", "values": {}},
     {"source": "mdm", "where": "HKLM\\M", "name": null, "readable": true, "problem": null, "values": {"AllowAutoUpdate": 5}}
   ],
+  "last_service_change": null,
   "notes": [])"),
               std::string::npos)
         << json;

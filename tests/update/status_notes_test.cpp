@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,75 @@ TEST(StatusNotesTest, NamesTheValueAndItsType) {
     EXPECT_NE(notes[0].text.find("\"NoAutoUpdate\" is stored as REG_BINARY, not REG_DWORD"), std::string::npos);
     EXPECT_STREQ(notes[1].valueName, "NoAutoRebootWithLoggedOnUsers");
     EXPECT_NE(notes[1].text.find("stored as type 66,"), std::string::npos);
+}
+
+// The edition and the Medic service: said only where they matter.
+TEST(StatusNotesTest, NotesAHomeEditionAndTheMedicServiceWithTheServiceDisabled) {
+    const struct {
+        const char* editionId;
+        bool bMedic;
+        std::uint32_t startType;
+        Codes_ codes;
+    } cases[] = {
+        {"Professional", false, kServiceDisabledStart, {}},
+        {"Enterprise", true, kServiceDemandStart, {}},
+        {"Core", false, kServiceDisabledStart, {"edition-policy-unsupported"}},
+        {"CoreSingleLanguage", false, kServiceDisabledStart, {"edition-policy-unsupported"}},
+        {"coren", false, kServiceDisabledStart, {"edition-policy-unsupported"}},
+        {"HomePremium", false, kServiceDisabledStart, {"edition-policy-unsupported"}},
+        {"ServerStandard", false, kServiceDisabledStart, {}},
+        {"", false, kServiceDisabledStart, {}},
+        {"Professional", true, kServiceDisabledStart, {"medic-service-present"}},
+        {"Core", true, kServiceDisabledStart, {"edition-policy-unsupported", "medic-service-present"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.editionId) + (c.bMedic ? " with Medic" : ""));
+        StatusReport report = Report(false, c.startType, Dword(3), Dword(0));
+        report.edition.editionId = c.editionId;
+        report.bMedicService = c.bMedic;
+        Codes_ codes = Codes(report);
+        codes.erase(std::remove(codes.begin(), codes.end(), "policy-off-service-set-to-start"), codes.end());
+        EXPECT_EQ(codes, c.codes);
+    }
+    EditionFacts core;
+    core.editionId = "Core";
+    EXPECT_EQ(HomeEditionText(core),
+              "This is a Home edition of Windows (EditionID Core): Microsoft documents the Automatic Updates policy "
+              "for the Pro, Enterprise and Education editions; on this edition only the Windows Update service "
+              "setting is certain to take effect.");
+}
+
+// The cause of a service set back to start is what the System log says,
+// never a guess.
+TEST(StatusNotesTest, TheServiceSetToStartNoteStatesWhatTheLogRecords) {
+    const std::string start =
+        "The policy turns Automatic Updates off, but the Windows Update service is set to start";
+    StatusReport report = Report(false, kServiceDemandStart, Dword(3), Dword(0));
+    EXPECT_EQ(PolicyOffServiceSetToStartText(report), start + ".");
+
+    ChangeHistory history;
+    history.searches.push_back(LogSearch{"System", "", 40, 1'796'000'000, false, false, ""});
+    report.serviceHistory = history;
+    EXPECT_EQ(PolicyOffServiceSetToStartText(report),
+              start + " again; the System log holds no record of a change to its start type in the period "
+                      "searched (the System log: 40 records back to 2026-11-30 00:53 UTC of the last 30 days).");
+
+    report.serviceHistory->searches[0].problem = "error 1502: The event log file is full";
+    EXPECT_EQ(PolicyOffServiceSetToStartText(report),
+              start + " again; the System log could not be read (error 1502: The event log file is full), so what "
+                      "set it is not known.");
+
+    HistoryEntry change;
+    change.time = 1'796'267'640;
+    change.from = u"disabled";
+    change.to = u"demand start\r\nforged line";
+    report.serviceHistory->entries.push_back(change);
+    EXPECT_EQ(PolicyOffServiceSetToStartText(report),
+              start + " again: the System log records a change from disabled to demand start\\u000d\\u000aforged "
+                      "line on 2026-12-03 03:14 UTC by an account the log does not name.");
+    for (const StatusNote& note : FindStatusNotes(report)) {
+        EXPECT_EQ(note.text.find("restored"), std::string::npos) << note.text;
+    }
 }
 
 TEST(ServiceDefaultsTest, DelayedAutomaticOnVistaAnd7ManualFrom8On) {

@@ -62,6 +62,13 @@ inline constexpr std::array<std::uint32_t, 9> kChangeEventMessageIds = {
 inline constexpr ChangeEventKind kGuardPutBackEvent = {kMsgGuardPutBack, kEventTypeInformation};
 inline constexpr ChangeEventKind kGuardBackOffEvent = {kMsgGuardBackingOff, kEventTypeWarning};
 
+// The events of ours a history of changes shows, by their low 16 bits (the
+// number Event Viewer shows): the change events above, and each later event
+// that records a change, one line each.
+inline constexpr std::uint16_t kHistoryEventIds[] = {
+    1000, 1001, 1002, 1003, 1004, 1005, 1006,
+};
+
 // The insertion strings: %1 the program and its version, %2 the account
 // and %16 the text of the error in %15 come from the system; the rest, the
 // fields, from the change.

@@ -10,4 +10,17 @@ std::optional<std::uint32_t> StoredDword(const StoredValue& value) {
            static_cast<std::uint32_t>(value.data[2]) << 16 | static_cast<std::uint32_t>(value.data[3]) << 24;
 }
 
+bool IsHomeEdition(const std::string& editionId) {
+    const auto startsWith = [&editionId](const char* prefix) {
+        std::size_t i = 0;
+        for (; prefix[i] != '\0'; ++i) {
+            if (i >= editionId.size() || (editionId[i] | 0x20) != (prefix[i] | 0x20)) {
+                return false;
+            }
+        }
+        return true;
+    };
+    return startsWith("core") || startsWith("home");
+}
+
 }  // namespace kestrava

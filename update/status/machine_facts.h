@@ -13,6 +13,7 @@
 
 #include "common/fact_text.h"
 #include "update/policy/auto_update_policy.h"
+#include "update/eventlog/change_history.h"
 #include "update/status/status_rules.h"
 
 namespace kestrava {
@@ -51,6 +52,23 @@ struct ServiceFacts {
     std::optional<std::uint32_t> currentState;  // SERVICE_RUNNING, SERVICE_STOPPED, ...
 };
 
+// The edition, as HKLM\SOFTWARE\Microsoft\Windows NT\CurrentVersion
+// names it ("Core", "Professional", ...; "Windows 10 Pro"); empty when
+// not read.
+struct EditionFacts {
+    std::string editionId;
+    std::string productName;
+};
+
+// Whether Microsoft documents the Automatic Updates policy as unsupported
+// on this edition: the Home editions, "Core" and its variants ("CoreN",
+// "CoreSingleLanguage", "CoreCountrySpecific", ...), and the "Home..." IDs
+// of older Windows.
+bool IsHomeEdition(const std::string& editionId);
+
+// The service that repairs Windows Update's own settings, where it exists.
+inline constexpr char kMedicServiceName[] = "WaaSMedicSvc";
+
 // The status with everything it rests on. policyRead and on are the status
 // rule's own reads and verdict, the same as the window's.
 struct StatusReport {
@@ -58,6 +76,11 @@ struct StatusReport {
     StatusRead policyRead;
     PolicyFacts policy;
     ServiceFacts service;
+    EditionFacts edition;
+    bool bMedicService = false;  // a service named WaaSMedicSvc exists
+    // The System log's record of the service's start-type changes, where it
+    // was searched.
+    std::optional<ChangeHistory> serviceHistory;
 };
 
 }  // namespace kestrava

@@ -6,6 +6,7 @@
 #include "update/policy/policy_store.h"
 #include "update/policy/registry_key.h"
 #include "update/policy/stored_registry_value.h"
+#include "update/service/service_handle.h"
 #include "update/service/update_service.h"
 
 namespace kestrava {
@@ -66,6 +67,43 @@ ServiceFacts ReadServiceFacts() {
     return facts;
 }
 
+EditionFacts ReadEditionFacts() {
+    EditionFacts facts;
+    RegistryKey key;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", 0,
+                      KEY_QUERY_VALUE | KEY_WOW64_64KEY, key.Receive()) != ERROR_SUCCESS) {
+        return facts;
+    }
+    const auto read = [&key](const wchar_t* name) {
+        wchar_t text[256];
+        DWORD cb = sizeof(text) - sizeof(wchar_t);
+        DWORD dwType = 0;
+        if (RegQueryValueExW(key.Get(), name, nullptr, &dwType, reinterpret_cast<BYTE*>(text), &cb) != ERROR_SUCCESS ||
+            (dwType != REG_SZ && dwType != REG_EXPAND_SZ)) {
+            return std::string();
+        }
+        std::size_t cch = cb / sizeof(wchar_t);
+        while (cch != 0 && text[cch - 1] == L'\0') {
+            --cch;
+        }
+        return AsciiShown(std::u16string(reinterpret_cast<const char16_t*>(text), cch));
+    };
+    facts.editionId = read(L"EditionID");
+    facts.productName = read(L"ProductName");
+    return facts;
+}
+
+bool MedicServiceExists() {
+    const ServiceHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+    wchar_t name[256];
+    DWORD cchName = ARRAYSIZE(name);
+    if (!manager) {
+        return false;
+    }
+    return GetServiceDisplayNameW(manager.Get(), L"WaaSMedicSvc", name, &cchName) != FALSE ||
+           GetLastError() == ERROR_INSUFFICIENT_BUFFER;
+}
+
 StatusReport ReadStatusReport() {
     StatusReport report;
     const StatusReads reads = ReadAutoUpdateStatusReads();
@@ -73,6 +111,8 @@ StatusReport ReadStatusReport() {
     report.policyRead = reads.policy;
     report.policy = ReadPolicyFacts();
     report.service = ReadServiceFacts();
+    report.edition = ReadEditionFacts();
+    report.bMedicService = MedicServiceExists();
     return report;
 }
 

@@ -8,7 +8,45 @@ namespace {
 
 constexpr std::uint32_t kAUOptionsInstall = 4;  // download and install automatically
 
+bool StartKnown(const StatusReport& report) {
+    return report.service.presence == ServicePresence::Present && report.service.startType.has_value();
+}
+
 }  // namespace
+
+const char kMedicServiceText[] =
+    "This Windows has the Windows Update Medic Service (WaaSMedicSvc), which may set the Windows Update service "
+    "back to start; the policy keeps automatic updates off where the edition honours it.";
+
+bool PolicyOffServiceSetToStart(const StatusReport& report) {
+    return report.policyRead == false && StartKnown(report) && IsServiceStartTypeEnabled(*report.service.startType);
+}
+
+std::string PolicyOffServiceSetToStartText(const StatusReport& report) {
+    std::string text = "The policy turns Automatic Updates off, but the Windows Update service is set to start";
+    if (!report.serviceHistory || report.serviceHistory->searches.empty()) {
+        return text + ".";
+    }
+    const ChangeHistory& history = *report.serviceHistory;
+    const LogSearch& search = history.searches.front();
+    if (const HistoryEntry* last = LastServiceChange(history)) {
+        text += " again: the System log records a change from " + AsciiShown(last->from) + " to " +
+                AsciiShown(last->to) + " on " + (last->localTime.empty() ? MinuteText(last->time) + " UTC" : last->localTime);
+        text += last->account.empty() ? " by an account the log does not name." : " by " + AsciiShown(last->account) + ".";
+        return text;
+    }
+    if (!search.problem.empty()) {
+        return text + " again; the System log could not be read (" + search.problem + "), so what set it is not known.";
+    }
+    return text + " again; the System log holds no record of a change to its start type in the period searched (" +
+           DescribeSearch(search, history.nDays) + ").";
+}
+
+std::string HomeEditionText(const EditionFacts& edition) {
+    return "This is a Home edition of Windows (EditionID " + edition.editionId +
+           "): Microsoft documents the Automatic Updates policy for the Pro, Enterprise and Education editions; on "
+           "this edition only the Windows Update service setting is certain to take effect.";
+}
 
 std::vector<StatusNote> FindStatusNotes(const StatusReport& report) {
     std::vector<StatusNote> notes;
@@ -17,10 +55,8 @@ std::vector<StatusNote> FindStatusNotes(const StatusReport& report) {
     const std::uint32_t startType = bStartKnown ? *report.service.startType : 0;
 
     // The policy's own reading of "NoAutoUpdate", as the status rule made it.
-    if (report.policyRead == false && bStartKnown && IsServiceStartTypeEnabled(startType)) {
-        notes.push_back({"policy-off-service-set-to-start", kNoAutoUpdateValue,
-                         "The policy turns Automatic Updates off, but the Windows Update service is set to start "
-                         "(Windows has restored it)."});
+    if (PolicyOffServiceSetToStart(report)) {
+        notes.push_back({"policy-off-service-set-to-start", kNoAutoUpdateValue, PolicyOffServiceSetToStartText(report)});
     }
     if (report.policyRead == true && bStartKnown && !IsServiceStartTypeEnabled(startType)) {
         notes.push_back({"policy-on-service-disabled", kNoAutoUpdateValue,
@@ -42,6 +78,12 @@ std::vector<StatusNote> FindStatusNotes(const StatusReport& report) {
                                  ", not REG_DWORD: the status reads its first bytes, as the window does, but "
                                  "Windows expects a REG_DWORD and may ignore it."});
         }
+    }
+    if (IsHomeEdition(report.edition.editionId)) {
+        notes.push_back({"edition-policy-unsupported", nullptr, HomeEditionText(report.edition)});
+    }
+    if (report.bMedicService && bStartKnown && startType == kServiceDisabledStart) {
+        notes.push_back({"medic-service-present", nullptr, kMedicServiceText});
     }
     return notes;
 }

@@ -17,7 +17,23 @@ struct StatusNote {
 };
 
 // The notes, in the order: policy against service, the restart option,
-// then each value stored with another type than REG_DWORD.
+// each value stored with another type than REG_DWORD, the edition, the
+// Medic service.
 std::vector<StatusNote> FindStatusNotes(const StatusReport& report);
+
+// The policy turns updates off while the service is set to start.
+bool PolicyOffServiceSetToStart(const StatusReport& report);
+
+// The note's sentence for that: with the last start-type change the System
+// log records, or that it holds none in the period searched, or why it
+// could not be read; without a cause while the log has not been searched.
+std::string PolicyOffServiceSetToStartText(const StatusReport& report);
+
+// The warning after a change on a Home edition, and the note of one.
+std::string HomeEditionText(const EditionFacts& edition);
+
+// What the Medic service may do, for a disable's result and a status with
+// the service disabled.
+extern const char kMedicServiceText[];
 
 }  // namespace kestrava

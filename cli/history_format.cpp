@@ -1,0 +1,119 @@
+#include "cli/history_format.h"
+
+namespace kestrava::cli {
+
+namespace {
+
+std::u16string Wide(const std::string& ascii) {
+    return std::u16string(ascii.begin(), ascii.end());
+}
+
+std::string JsonText(const std::string& ascii) {
+    return JsonString(Wide(ascii));
+}
+
+std::string When(const HistoryEntry& entry) {
+    return entry.localTime.empty() ? MinuteText(entry.time) + " UTC" : entry.localTime;
+}
+
+std::string Account(const HistoryEntry& entry) {
+    return entry.account.empty() ? "an account the log does not name" : AsciiShown(entry.account);
+}
+
+std::string SearchesText(const ChangeHistory& history) {
+    std::string text;
+    for (const LogSearch& search : history.searches) {
+        text += (text.empty() ? "" : "; ") + DescribeSearch(search, history.nDays);
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string JsonString(const std::u16string& text) {
+    std::string quoted = "\"";
+    for (const char16_t unit : text) {
+        if (unit == u'"' || unit == u'\\') {
+            quoted += '\\';
+            quoted += static_cast<char>(unit);
+        } else if (unit >= 0x20 && unit < 0x7F) {
+            quoted += static_cast<char>(unit);
+        } else {
+            quoted += "\\u";
+            for (int shift = 12; shift >= 0; shift -= 4) {
+                quoted += "0123456789abcdef"[(unit >> shift) & 0xF];
+            }
+        }
+    }
+    return quoted + "\"";
+}
+
+std::string FormatHistoryText(const ChangeHistory& history) {
+    std::string text = "Changes to Automatic Updates in the last " + std::to_string(history.nDays) +
+                       (history.nDays == 1 ? " day" : " days") + ", newest first:\n";
+    for (const HistoryEntry& entry : history.entries) {
+        if (entry.kind == HistoryEntryKind::ServiceStartType) {
+            text += When(entry) + "  Windows Update service start type: " + AsciiShown(entry.from) + " -> " +
+                    AsciiShown(entry.to) + ", by " + Account(entry) + "\n";
+        } else {
+            text += When(entry) + "  Kestrava " + AsciiShown(entry.action) + " (event " +
+                    std::to_string(entry.wEventId) + "), by " + Account(entry) + "\n";
+            if (!entry.from.empty() || !entry.to.empty()) {
+                text += "    before: " + AsciiShown(entry.from) + "\n    after:  " + AsciiShown(entry.to) + "\n";
+            }
+        }
+    }
+    if (history.entries.empty()) {
+        text += "No change is recorded in this period.\n";
+    }
+    text += "Searched: " + SearchesText(history) + ".\n";
+    for (const LogSearch& search : history.searches) {
+        if (!search.problem.empty()) {
+            text += "Note: the " + search.logName + " log could not be read (" + search.problem +
+                    "); its changes are not shown.\n";
+        }
+    }
+    return text;
+}
+
+std::string FormatHistoryJson(const ChangeHistory& history) {
+    std::string json = "{\n  \"days\": " + std::to_string(history.nDays) + ",\n  \"searches\": [";
+    for (std::size_t i = 0; i < history.searches.size(); ++i) {
+        const LogSearch& search = history.searches[i];
+        json += std::string(i == 0 ? "\n" : ",\n") + "    {\"log\": " + JsonText(search.logName) +
+                ", \"readable\": " + (search.problem.empty() ? "true" : "false") +
+                ", \"problem\": " + (search.problem.empty() ? "null" : JsonText(search.problem)) +
+                ", \"records_scanned\": " + std::to_string(search.nScanned) +
+                ", \"oldest_scanned\": " + (search.oldestSeen ? JsonText(IsoUtcTime(*search.oldestSeen)) : "null") +
+                ", \"limit_reached\": " + (search.bLimitReached ? "true" : "false") +
+                ", \"damaged_record\": " + (search.bDamaged ? JsonText(search.damage) : "null") + "}";
+    }
+    json += history.searches.empty() ? "],\n" : "\n  ],\n";
+    json += "  \"entries\": [";
+    for (std::size_t i = 0; i < history.entries.size(); ++i) {
+        const HistoryEntry& entry = history.entries[i];
+        const bool bService = entry.kind == HistoryEntryKind::ServiceStartType;
+        json += std::string(i == 0 ? "\n" : ",\n") + "    {\"time\": " + JsonText(IsoUtcTime(entry.time)) +
+                ", \"kind\": " + (bService ? "\"service_start_type\"" : "\"kestrava_change\"") +
+                ", \"event_id\": " + std::to_string(entry.wEventId) +
+                ", \"account\": " + (entry.account.empty() ? "null" : JsonString(entry.account)) +
+                ", \"sid\": " + (entry.sid.empty() ? "null" : JsonText(entry.sid)) +
+                ", \"action\": " + (bService ? "null" : JsonString(entry.action)) +
+                ", \"from\": " + JsonString(entry.from) + ", \"to\": " + JsonString(entry.to) + "}";
+    }
+    json += history.entries.empty() ? "]\n" : "\n  ]\n";
+    return json + "}\n";
+}
+
+std::string LastServiceChangeJson(const ChangeHistory* history) {
+    const HistoryEntry* last = history != nullptr ? LastServiceChange(*history) : nullptr;
+    if (last == nullptr) {
+        return "null";
+    }
+    return "{\"time\": " + JsonText(IsoUtcTime(last->time)) +
+           ", \"account\": " + (last->account.empty() ? "null" : JsonString(last->account)) +
+           ", \"sid\": " + (last->sid.empty() ? "null" : JsonText(last->sid)) + ", \"from\": " +
+           JsonString(last->from) + ", \"to\": " + JsonString(last->to) + "}";
+}
+
+}  // namespace kestrava::cli

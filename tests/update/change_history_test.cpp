@@ -1,0 +1,167 @@
+#include "update/eventlog/change_history.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/event_record_bytes.h"
+
+namespace kestrava {
+namespace {
+
+using test::RecordSpec;
+
+constexpr std::int64_t kNow = 1'796'267'640 + 3600;  // an hour after the change
+
+EventRecord Parsed(const RecordSpec& spec) {
+    const std::vector<std::uint8_t> bytes = test::RecordBytes(spec);
+    ParsedEventRecord parsed = ParseEventRecord(bytes.data(), bytes.size());
+    EXPECT_EQ(parsed.problem, EventRecordProblem::None);
+    return parsed.record;
+}
+
+RecordSpec StartChange(std::vector<std::string> strings, std::uint32_t dwTime = 1'796'267'640) {
+    RecordSpec spec;
+    spec.dwTime = dwTime;
+    spec.sid = test::LocalSystemSid();
+    spec.strings = std::move(strings);
+    return spec;
+}
+
+// Which records are the service's start-type changes: by the key name in
+// the fourth string, by today's display name where there are three.
+TEST(ChangeHistoryTest, MatchesTheUpdateServicesStartTypeChangesOnly) {
+    RecordSpec otherId = StartChange({"Windows Update", "disabled", "demand start", "wuauserv"});
+    otherId.dwEventId = 7036;
+    RecordSpec otherSource = StartChange({"Windows Update", "disabled", "demand start", "wuauserv"});
+    otherSource.source = "Service Control Manager Imitation";
+    const struct {
+        const char* what;
+        RecordSpec spec;
+        bool bMatches;
+    } cases[] = {
+        {"four strings, key name", StartChange({"Windows Update", "disabled", "demand start", "wuauserv"}), true},
+        {"four strings, key name in capitals", StartChange({"x", "disabled", "auto start", "WUAUSERV"}), true},
+        {"four strings, another service", StartChange({"Windows Update", "disabled", "auto start", "bits"}), false},
+        {"three strings, today's display name", StartChange({"windows update", "disabled", "demand start"}), true},
+        {"three strings, another display name", StartChange({"Print Spooler", "disabled", "auto start"}), false},
+        {"two strings", StartChange({"Windows Update", "disabled"}), false},
+        {"another event ID", otherId, false},
+        {"another source", otherSource, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(IsUpdateServiceStartChange(Parsed(c.spec), u"Windows Update"), c.bMatches);
+    }
+    // With no display name known, three strings never match.
+    EXPECT_FALSE(IsUpdateServiceStartChange(Parsed(StartChange({"", "disabled", "auto start"})), u""));
+}
+
+TEST(ChangeHistoryTest, KestravaEventsAreReadByTheirIdTable) {
+    const EventRecord change = Parsed(test::KestravaEventSpec(1'796'267'640, "disable", "manual", "disabled"));
+    EXPECT_TRUE(IsKestravaHistoryEvent(change));
+    const HistoryEntry entry = MakeHistoryEntry(change);
+    EXPECT_EQ(entry.kind, HistoryEntryKind::KestravaChange);
+    EXPECT_EQ(entry.wEventId, 1000);
+    EXPECT_EQ(entry.sid, "S-1-5-18");
+    EXPECT_EQ(AsciiShown(entry.action), "disable");
+    EXPECT_EQ(AsciiShown(entry.from), "NoAutoUpdate absent, AUOptions absent, NoAutoRebootWithLoggedOnUsers absent, "
+                                      "service start manual");
+    EXPECT_EQ(AsciiShown(entry.to), "NoAutoUpdate 1, AUOptions 3, NoAutoRebootWithLoggedOnUsers 1, "
+                                    "service start disabled");
+
+    RecordSpec notOurs = test::KestravaEventSpec(1'796'267'640, "disable", "manual", "disabled");
+    notOurs.dwEventId = 999;
+    EXPECT_FALSE(IsKestravaHistoryEvent(Parsed(notOurs)));
+    notOurs.dwEventId = 0x400003E8;
+    notOurs.source = "Kestrava2";
+    EXPECT_FALSE(IsKestravaHistoryEvent(Parsed(notOurs)));
+}
+
+// The scan keeps what matches, newest first as fed, and stops at the first
+// record before the period or at the record limit.
+TEST(ChangeHistoryTest, TheScanStopsAtThePeriodsStartAndAtItsLimit) {
+    LogScan scan("System", kNow, 1, u"Windows Update");
+    EXPECT_TRUE(scan.Add(Parsed(StartChange({"Windows Update", "disabled", "demand start"}, kNow - 60))));
+    EXPECT_TRUE(scan.Add(Parsed(StartChange({"Print Spooler", "disabled", "auto start"}, kNow - 120))));
+    EXPECT_TRUE(scan.Add(Parsed(StartChange({"Windows Update", "demand start", "disabled"}, kNow - 86400))));
+    EXPECT_FALSE(scan.Add(Parsed(StartChange({"Windows Update", "auto start", "demand start"}, kNow - 86401))));
+    ASSERT_EQ(scan.Entries().size(), 2u);
+    EXPECT_EQ(AsciiShown(scan.Entries()[0].to), "demand start");
+    EXPECT_EQ(scan.Search().nScanned, 3u);
+    EXPECT_FALSE(scan.Search().bLimitReached);
+    EXPECT_EQ(DescribeSearch(scan.Search(), 1), "the System log: 3 records back to 2026-12-02 04:14 UTC of the last "
+                                                "1 day");
+
+    LogScan big("Application", kNow, 30, u"");
+    const EventRecord other = Parsed(StartChange({"Print Spooler", "disabled", "auto start"}, kNow));
+    std::size_t nAdded = 0;
+    while (big.Add(other)) {
+        ++nAdded;
+        ASSERT_LT(nAdded, kMaxScannedRecords);
+    }
+    EXPECT_EQ(big.Search().nScanned, kMaxScannedRecords);
+    EXPECT_TRUE(big.Search().bLimitReached);
+    EXPECT_EQ(DescribeSearch(big.Search(), 30),
+              "the Application log: 50000 records back to 2026-12-03 04:14 UTC, stopped at the search limit (50000 "
+              "records or 3 seconds) before the start of the last 30 days");
+}
+
+TEST(ChangeHistoryTest, TheTimelineIsNewestFirstAcrossBothLogs) {
+    ChangeHistory history;
+    history.entries.push_back(MakeHistoryEntry(Parsed(StartChange({"w", "disabled", "demand start", "wuauserv"},
+                                                                    1000))));
+    history.entries.push_back(MakeHistoryEntry(Parsed(StartChange({"w", "demand start", "disabled", "wuauserv"},
+                                                                    500))));
+    history.entries.push_back(MakeHistoryEntry(Parsed(test::KestravaEventSpec(2000, "enable", "x", "y"))));
+    history.entries.push_back(MakeHistoryEntry(Parsed(test::KestravaEventSpec(700, "disable", "x", "y"))));
+    SortNewestFirst(history.entries);
+    std::vector<std::int64_t> times;
+    for (const HistoryEntry& entry : history.entries) {
+        times.push_back(entry.time);
+    }
+    EXPECT_EQ(times, (std::vector<std::int64_t>{2000, 1000, 700, 500}));
+    ASSERT_NE(LastServiceChange(history), nullptr);
+    EXPECT_EQ(LastServiceChange(history)->time, 1000);
+    EXPECT_EQ(LastServiceChange(ChangeHistory{}), nullptr);
+}
+
+TEST(ChangeHistoryTest, EntriesOfTheSameSecondKeepTheirOrder) {
+    std::vector<HistoryEntry> entries;
+    for (const char* action : {"enable", "disable", "defaults"}) {
+        entries.push_back(MakeHistoryEntry(Parsed(test::KestravaEventSpec(900, action, "x", "y"))));
+    }
+    entries.push_back(MakeHistoryEntry(Parsed(test::KestravaEventSpec(950, "enable", "x", "y"))));
+    SortNewestFirst(entries);
+    std::vector<std::u16string> actions;
+    for (const HistoryEntry& entry : entries) {
+        actions.push_back(entry.action);
+    }
+    EXPECT_EQ(actions, (std::vector<std::u16string>{u"enable", u"enable", u"disable", u"defaults"}));
+    EXPECT_EQ(entries[0].time, 950);
+}
+
+TEST(ChangeHistoryTest, TimesAreWrittenInIso8601Utc) {
+    EXPECT_EQ(IsoUtcTime(1'796'267'640), "2026-12-03T03:14:00Z");
+    EXPECT_EQ(IsoUtcTime(0), "1970-01-01T00:00:00Z");
+    EXPECT_EQ(IsoUtcTime(-1), "1969-12-31T23:59:59Z");
+    EXPECT_EQ(IsoUtcTime(951'825'599), "2000-02-29T11:59:59Z");
+    EXPECT_EQ(IsoUtcTime(4'294'967'295), "2106-02-07T06:28:15Z");
+    EXPECT_EQ(MinuteText(1'796'267'640), "2026-12-03 03:14");
+}
+
+TEST(ChangeHistoryTest, DescribesASearchThatCouldNotBeDoneOrWasCut) {
+    LogSearch search;
+    search.logName = "System";
+    search.problem = "error 5: Access is denied";
+    EXPECT_EQ(DescribeSearch(search, 30), "the System log could not be read (error 5: Access is denied)");
+    search.problem.clear();
+    EXPECT_EQ(DescribeSearch(search, 30), "the System log: 0 records of the last 30 days");
+    search.nScanned = 1;
+    search.bDamaged = true;
+    search.damage = EventRecordProblemText(EventRecordProblem::BadSid);
+    EXPECT_EQ(DescribeSearch(search, 30),
+              "the System log: 1 record, stopped at a damaged record (the record's user SID lies outside it or is "
+              "not a SID)");
+}
+
+}  // namespace
+}  // namespace kestrava

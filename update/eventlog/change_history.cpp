@@ -1,0 +1,254 @@
+#include "update/eventlog/change_history.h"
+
+#include <algorithm>
+
+#include "update/eventlog/change_event.h"
+#include "update/service/update_service_name.h"
+
+namespace kestrava {
+
+namespace {
+
+char16_t Lower(char16_t unit) {
+    return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit - u'A' + u'a') : unit;
+}
+
+bool SameIgnoringCase(const std::u16string& a, const std::u16string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](char16_t x, char16_t y) { return Lower(x) == Lower(y); });
+}
+
+std::u16string Wide(const char* ascii) {
+    std::u16string text;
+    for (; *ascii != '\0'; ++ascii) {
+        text += static_cast<char16_t>(static_cast<unsigned char>(*ascii));
+    }
+    return text;
+}
+
+std::uint16_t LowId(const EventRecord& record) {
+    return static_cast<std::uint16_t>(record.dwEventId & 0xFFFF);
+}
+
+// Howard Hinnant's days-to-civil: the date of a day count from 1970-01-01.
+void CivilDate(std::int64_t days, std::int64_t& year, unsigned& month, unsigned& day) {
+    days += 719468;
+    const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+    const auto doe = static_cast<unsigned>(days - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    day = doy - (153 * mp + 2) / 5 + 1;
+    month = mp < 10 ? mp + 3 : mp - 9;
+    year = static_cast<std::int64_t>(yoe) + era * 400 + (month <= 2 ? 1 : 0);
+}
+
+// The decimal digits of a number, appended in place: std::to_string makes a
+// string of its own for each, and for 64 bits a second conversion routine.
+void AppendNumber(std::string& text, std::uint64_t value) {
+    char digits[20];
+    std::size_t n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    while (n != 0) {
+        text += digits[--n];
+    }
+}
+
+void AppendTwo(std::string& text, unsigned value) {
+    text += static_cast<char>('0' + value / 10 % 10);
+    text += static_cast<char>('0' + value % 10);
+}
+
+// "2026-12-03", then separator and "03:14" (and ":05" with seconds).
+std::string TimeText(std::int64_t time, char separator, bool bSeconds) {
+    const std::int64_t days = (time >= 0 ? time : time - 86399) / 86400;
+    const std::int64_t secondOfDay = time - days * 86400;
+    std::int64_t year = 0;
+    unsigned month = 0;
+    unsigned day = 0;
+    CivilDate(days, year, month, day);
+    std::string text;
+    if (year < 0) {
+        text += '-';
+    }
+    AppendNumber(text, year < 0 ? 0 - static_cast<std::uint64_t>(year) : static_cast<std::uint64_t>(year));
+    text += '-';
+    AppendTwo(text, month);
+    text += '-';
+    AppendTwo(text, day);
+    text += separator;
+    AppendTwo(text, static_cast<unsigned>(secondOfDay / 3600));
+    text += ':';
+    AppendTwo(text, static_cast<unsigned>(secondOfDay / 60 % 60));
+    if (bSeconds) {
+        text += ':';
+        AppendTwo(text, static_cast<unsigned>(secondOfDay % 60));
+    }
+    return text;
+}
+
+std::u16string MachineText(const EventRecord& record, std::size_t first) {
+    const std::vector<std::u16string>& s = record.strings;
+    return u"NoAutoUpdate " + s[first] + u", AUOptions " + s[first + 1] + u", NoAutoRebootWithLoggedOnUsers " +
+           s[first + 2] + u", service start " + s[first + 3];
+}
+
+}  // namespace
+
+bool IsUpdateServiceStartChange(const EventRecord& record, const std::u16string& displayName) {
+    if (LowId(record) != kServiceStartTypeChangedEventId ||
+        !SameIgnoringCase(record.source, kServiceControlManagerSource) || record.strings.size() < 3) {
+        return false;
+    }
+    if (record.strings.size() >= 4) {
+        return SameIgnoringCase(record.strings[3], Wide(kUpdateServiceName));
+    }
+    return !displayName.empty() && SameIgnoringCase(record.strings[0], displayName);
+}
+
+bool IsKestravaHistoryEvent(const EventRecord& record) {
+    if (!SameIgnoringCase(record.source, Wide(kEventSourceName))) {
+        return false;
+    }
+    return std::find(std::begin(kHistoryEventIds), std::end(kHistoryEventIds), LowId(record)) !=
+           std::end(kHistoryEventIds);
+}
+
+HistoryEntry MakeHistoryEntry(const EventRecord& record) {
+    HistoryEntry entry;
+    entry.time = record.dwTimeWritten;
+    entry.wEventId = LowId(record);
+    entry.sid = SidText(record.userSid);
+    entry.account = Wide(entry.sid.c_str());
+    if (LowId(record) == kServiceStartTypeChangedEventId && record.strings.size() >= 3 &&
+        SameIgnoringCase(record.source, kServiceControlManagerSource)) {
+        entry.kind = HistoryEntryKind::ServiceStartType;
+        entry.from = record.strings[1];
+        entry.to = record.strings[2];
+        return entry;
+    }
+    entry.kind = HistoryEntryKind::KestravaChange;
+    if (record.strings.size() == kChangeEventStringCount) {
+        // %2 the account, %3 the action, %6-%9 before, %10-%13 after.
+        if (entry.account.empty()) {
+            entry.account = record.strings[1];
+        }
+        entry.action = record.strings[2];
+        entry.from = MachineText(record, 5);
+        entry.to = MachineText(record, 9);
+    } else {
+        entry.action = u"event " + Wide(std::to_string(entry.wEventId).c_str());
+    }
+    return entry;
+}
+
+LogScan::LogScan(std::string logName, std::int64_t now, std::uint32_t days, std::u16string serviceDisplayName)
+    : m_periodStart(now - static_cast<std::int64_t>(days) * 86400), m_displayName(std::move(serviceDisplayName)) {
+    m_search.logName = std::move(logName);
+}
+
+bool LogScan::Add(const EventRecord& record) {
+    if (static_cast<std::int64_t>(record.dwTimeWritten) < m_periodStart) {
+        return false;
+    }
+    ++m_search.nScanned;
+    m_search.oldestSeen = record.dwTimeWritten;
+    if (IsUpdateServiceStartChange(record, m_displayName) || IsKestravaHistoryEvent(record)) {
+        m_entries.push_back(MakeHistoryEntry(record));
+    }
+    if (m_search.nScanned >= kMaxScannedRecords) {
+        m_search.bLimitReached = true;
+        return false;
+    }
+    return true;
+}
+
+void LogScan::SetDamaged(EventRecordProblem problem) {
+    m_search.bDamaged = true;
+    m_search.damage = EventRecordProblemText(problem);
+}
+
+// A stable merge sort of positions by time, then one move of each entry to
+// its place: std::stable_sort on the entries themselves instantiates its
+// adaptive merges, rotations and buffer for the whole entry (about 2.5 KB).
+void SortNewestFirst(std::vector<HistoryEntry>& entries) {
+    const std::size_t n = entries.size();
+    std::vector<std::size_t> order(n);
+    std::vector<std::size_t> merged(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        order[i] = i;
+    }
+    for (std::size_t width = 1; width < n; width *= 2) {
+        for (std::size_t left = 0; left < n; left += 2 * width) {
+            const std::size_t middle = std::min(left + width, n);
+            const std::size_t right = std::min(left + 2 * width, n);
+            std::size_t a = left;
+            std::size_t b = middle;
+            for (std::size_t out = left; out < right; ++out) {
+                // The left run's entry first unless the right one is newer: equal times keep their order.
+                const bool bTakeRight = b < right && (a == middle || entries[order[b]].time > entries[order[a]].time);
+                merged[out] = bTakeRight ? order[b++] : order[a++];
+            }
+        }
+        order.swap(merged);
+    }
+    std::vector<HistoryEntry> sorted;
+    sorted.reserve(n);
+    for (const std::size_t i : order) {
+        sorted.push_back(std::move(entries[i]));
+    }
+    entries.swap(sorted);
+}
+
+const HistoryEntry* LastServiceChange(const ChangeHistory& history) {
+    for (const HistoryEntry& entry : history.entries) {
+        if (entry.kind == HistoryEntryKind::ServiceStartType) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+std::string IsoUtcTime(std::int64_t time) {
+    return TimeText(time, 'T', true) + "Z";
+}
+
+std::string MinuteText(std::int64_t localTime) {
+    return TimeText(localTime, ' ', false);
+}
+
+std::string DescribeSearch(const LogSearch& search, std::uint32_t nDays) {
+    std::string text = "the " + search.logName + " log";
+    if (!search.problem.empty()) {
+        return text + " could not be read (" + search.problem + ")";
+    }
+    text += ": ";
+    AppendNumber(text, search.nScanned);
+    text += search.nScanned == 1 ? " record" : " records";
+    if (search.oldestSeen) {
+        text += " back to ";
+        text += TimeText(*search.oldestSeen, ' ', false);
+        text += " UTC";
+    }
+    if (search.bDamaged) {
+        text += ", stopped at a damaged record (" + search.damage + ")";
+    } else if (search.bLimitReached) {
+        text += ", stopped at the search limit (";
+        AppendNumber(text, kMaxScannedRecords);
+        text += " records or ";
+        AppendNumber(text, kMaxScanMilliseconds / 1000);
+        text += " seconds) before the start of the last ";
+        AppendNumber(text, nDays);
+        text += " days";
+    } else {
+        text += " of the last ";
+        AppendNumber(text, nDays);
+        text += nDays == 1 ? " day" : " days";
+    }
+    return text;
+}
+
+}  // namespace kestrava

@@ -1,0 +1,109 @@
+// The machine's own record of changes to Automatic Updates, as one
+// timeline: the Service Control Manager's start-type changes of the Windows
+// Update service (System log, event 7040) and Kestrava's own change events
+// (Application log). Built from parsed records, newest first, within a
+// bounded search. Portable: no Windows header.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "update/eventlog/event_record.h"
+
+namespace kestrava {
+
+inline constexpr char16_t kServiceControlManagerSource[] = u"Service Control Manager";
+inline constexpr std::uint16_t kServiceStartTypeChangedEventId = 7040;
+
+// How far a search looks by default, and the most it reads of one log
+// whatever the period: a log of any size is left after this many records
+// or this long.
+inline constexpr std::uint32_t kDefaultHistoryDays = 30;
+inline constexpr std::uint32_t kMaxHistoryDays = 3650;
+inline constexpr std::size_t kMaxScannedRecords = 50000;
+inline constexpr std::uint32_t kMaxScanMilliseconds = 3000;
+
+enum class HistoryEntryKind : std::uint8_t { ServiceStartType, KestravaChange };
+
+struct HistoryEntry {
+    HistoryEntryKind kind = HistoryEntryKind::ServiceStartType;
+    std::int64_t time = 0;  // when the log wrote it, seconds since 1970-01-01 UTC
+    std::string localTime;  // "2026-12-03 03:14", the reader's local time of it
+    std::u16string account; // DOMAIN\user, or the SID where it does not resolve; empty: none recorded
+    std::string sid;        // "S-1-5-18"; empty when the record carries none
+    std::uint16_t wEventId = 0;
+    std::u16string action;  // a Kestrava change: "enable", "disable", "defaults"
+    std::u16string from;    // the start type, or the values, before (as the log wrote them)
+    std::u16string to;      // ... and after
+};
+
+// Whether a record is a start-type change of the Windows Update service:
+// by its key name where the record has a fourth string, by the display
+// name the service manager reports now where it has three.
+bool IsUpdateServiceStartChange(const EventRecord& record, const std::u16string& displayName);
+
+// Whether a record is one of Kestrava's own events of the history.
+bool IsKestravaHistoryEvent(const EventRecord& record);
+
+// The entry of a matching record; account is the SID's text until the
+// reader resolves it.
+HistoryEntry MakeHistoryEntry(const EventRecord& record);
+
+// How one log was searched.
+struct LogSearch {
+    std::string logName;             // "System", "Application"
+    std::string problem;             // why it could not be opened or read; empty when it could
+    std::size_t nScanned = 0;        // records looked at
+    std::optional<std::int64_t> oldestSeen;  // the time of the oldest record looked at
+    bool bLimitReached = false;      // left at the record or time limit before the period's start
+    bool bDamaged = false;           // left at a damaged record
+    std::string damage;              // what was wrong with it
+};
+
+// Feeds one log's records, newest first, and keeps what matches. Stops
+// (Add returns false) at the first record older than the period, and after
+// kMaxScannedRecords.
+class LogScan {
+public:
+    LogScan(std::string logName, std::int64_t now, std::uint32_t days, std::u16string serviceDisplayName);
+    bool Add(const EventRecord& record);
+    void SetDamaged(EventRecordProblem problem);
+    void SetTimeLimitReached() { m_search.bLimitReached = true; }
+    void SetProblem(std::string problem) { m_search.problem = std::move(problem); }
+    const LogSearch& Search() const { return m_search; }
+    std::vector<HistoryEntry>& Entries() { return m_entries; }
+
+private:
+    LogSearch m_search;
+    std::int64_t m_periodStart;
+    std::u16string m_displayName;
+    std::vector<HistoryEntry> m_entries;
+};
+
+struct ChangeHistory {
+    std::uint32_t nDays = kDefaultHistoryDays;
+    std::vector<LogSearch> searches;   // System, then Application
+    std::vector<HistoryEntry> entries; // newest first
+};
+
+// Both logs' entries in one timeline, newest first (the later record first
+// where two share a second).
+void SortNewestFirst(std::vector<HistoryEntry>& entries);
+
+// The last start-type change of the service in the history, if any.
+const HistoryEntry* LastServiceChange(const ChangeHistory& history);
+
+// "2026-12-03T03:14:00Z"
+std::string IsoUtcTime(std::int64_t time);
+// "2026-12-03 03:14" of a time already in local time
+std::string MinuteText(std::int64_t localTime);
+
+// One line on how far a log was searched: "the System log, 120 records
+// back to 2026-11-16 10:00 UTC", "... (stopped at the limit of 50000
+// records)", "... could not be read: ...".
+std::string DescribeSearch(const LogSearch& search, std::uint32_t nDays);
+
+}  // namespace kestrava

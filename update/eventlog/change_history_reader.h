@@ -1,0 +1,37 @@
+// Reads the machine's record of changes from the classic event logs:
+// backwards from the newest record, read-only, within the period and the
+// scan limits of update/eventlog/change_history.h. A log that cannot be
+// opened or read is said in the search's problem, never a failure.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "update/eventlog/change_history.h"
+
+namespace kestrava {
+
+// The event log functions the reader calls. The programs use the system's;
+// test programs give their own to feed records that Wine's empty logs
+// cannot hold.
+struct EventLogFunctions {
+    HANDLE(WINAPI* open)(LPCWSTR, LPCWSTR) = &::OpenEventLogW;
+    BOOL(WINAPI* read)(HANDLE, DWORD, DWORD, LPVOID, DWORD, DWORD*, DWORD*) = &::ReadEventLogW;
+    BOOL(WINAPI* close)(HANDLE) = &::CloseEventLog;
+};
+
+enum class HistoryLogs : std::uint8_t {
+    System,                // the service's start-type changes only (what status needs)
+    SystemAndApplication,  // and Kestrava's own changes
+};
+
+// The history of the last nDays days, newest first, with each account
+// looked up and each time in local time as well.
+ChangeHistory ReadChangeHistory(std::uint32_t nDays, HistoryLogs logs, const EventLogFunctions& api = {});
+
+// The Windows Update service's display name as the service manager
+// reports it now; empty when it cannot be asked.
+std::u16string UpdateServiceDisplayName();
+
+}  // namespace kestrava
