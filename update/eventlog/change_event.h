@@ -67,6 +67,7 @@ inline constexpr ChangeEventKind kGuardBackOffEvent = {kMsgGuardBackingOff, kEve
 // that records a change, one line each.
 inline constexpr std::uint16_t kHistoryEventIds[] = {
     1000, 1001, 1002, 1003, 1004, 1005, 1006,
+    1007,  // Kestrava Guard put the service back
 };
 
 // The insertion strings: %1 the program and its version, %2 the account
