@@ -1,21 +1,10 @@
 #include "cli/history_format.h"
 
+#include "common/text_append.h"
+
 namespace kestrava::cli {
 
 namespace {
-
-void AppendPart(std::string& text, const char* part) {
-    text += part;
-}
-
-void AppendPart(std::string& text, const std::string& part) {
-    text += part;
-}
-
-template <typename... Parts>
-void AppendParts(std::string& text, const Parts&... parts) {
-    (AppendPart(text, parts), ...);
-}
 
 std::u16string Wide(const std::string& ascii) {
     return std::u16string(ascii.begin(), ascii.end());
@@ -36,7 +25,7 @@ std::string Account(const HistoryEntry& entry) {
 std::string SearchesText(const ChangeHistory& history) {
     std::string text;
     for (const LogSearch& search : history.searches) {
-        text += (text.empty() ? "" : "; ") + DescribeSearch(search, history.nDays);
+        AppendParts(text, text.empty() ? "" : "; ", DescribeSearch(search, history.nDays));
     }
     return text;
 }
@@ -62,8 +51,6 @@ std::string JsonString(const std::u16string& text) {
 }
 
 std::string FormatHistoryText(const ChangeHistory& history) {
-    // Appended piece by piece: each "a" + b + "c" chain builds and frees a
-    // string per step, which costs code at every use.
     std::string text = "Changes to Automatic Updates in the last ";
     AppendParts(text, std::to_string(history.nDays), history.nDays == 1 ? " day" : " days", ", newest first:\n");
     for (const HistoryEntry& entry : history.entries) {
@@ -128,10 +115,12 @@ std::string LastServiceChangeJson(const ChangeHistory* history) {
     if (last == nullptr) {
         return "null";
     }
-    return "{\"time\": " + JsonText(IsoUtcTime(last->time)) +
-           ", \"account\": " + (last->account.empty() ? "null" : JsonString(last->account)) +
-           ", \"sid\": " + (last->sid.empty() ? "null" : JsonText(last->sid)) + ", \"from\": " +
-           JsonString(last->from) + ", \"to\": " + JsonString(last->to) + "}";
+    std::string json = "{\"time\": ";
+    AppendParts(json, JsonText(IsoUtcTime(last->time)), ", \"account\": ",
+                last->account.empty() ? std::string("null") : JsonString(last->account), ", \"sid\": ",
+                last->sid.empty() ? std::string("null") : JsonText(last->sid), ", \"from\": ", JsonString(last->from),
+                ", \"to\": ", JsonString(last->to), "}");
+    return json;
 }
 
 }  // namespace kestrava::cli

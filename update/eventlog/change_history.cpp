@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/text_append.h"
 #include "update/eventlog/change_event.h"
 #include "update/service/update_service_name.h"
 
@@ -213,7 +214,9 @@ const HistoryEntry* LastServiceChange(const ChangeHistory& history) {
 }
 
 std::string IsoUtcTime(std::int64_t time) {
-    return TimeText(time, 'T', true) + "Z";
+    std::string text = TimeText(time, 'T', true);
+    text += 'Z';
+    return text;
 }
 
 std::string MinuteText(std::int64_t localTime) {
@@ -221,9 +224,11 @@ std::string MinuteText(std::int64_t localTime) {
 }
 
 std::string DescribeSearch(const LogSearch& search, std::uint32_t nDays) {
-    std::string text = "the " + search.logName + " log";
+    std::string text = "the ";
+    AppendParts(text, search.logName, " log");
     if (!search.problem.empty()) {
-        return text + " could not be read (" + search.problem + ")";
+        AppendParts(text, " could not be read (", search.problem, ")");
+        return text;
     }
     text += ": ";
     AppendNumber(text, search.nScanned);
@@ -234,7 +239,7 @@ std::string DescribeSearch(const LogSearch& search, std::uint32_t nDays) {
         text += " UTC";
     }
     if (search.bDamaged) {
-        text += ", stopped at a damaged record (" + search.damage + ")";
+        AppendParts(text, ", stopped at a damaged record (", search.damage, ")");
     } else if (search.bLimitReached) {
         text += ", stopped at the search limit (";
         AppendNumber(text, kMaxScannedRecords);
