@@ -1,5 +1,7 @@
 #include "cli/history_format.h"
 
+#include "common/text_append.h"
+
 namespace kestrava::cli {
 
 namespace {
@@ -23,7 +25,7 @@ std::string Account(const HistoryEntry& entry) {
 std::string SearchesText(const ChangeHistory& history) {
     std::string text;
     for (const LogSearch& search : history.searches) {
-        text += (text.empty() ? "" : "; ") + DescribeSearch(search, history.nDays);
+        AppendParts(text, text.empty() ? "" : "; ", DescribeSearch(search, history.nDays));
     }
     return text;
 }
@@ -49,60 +51,63 @@ std::string JsonString(const std::u16string& text) {
 }
 
 std::string FormatHistoryText(const ChangeHistory& history) {
-    std::string text = "Changes to Automatic Updates in the last " + std::to_string(history.nDays) +
-                       (history.nDays == 1 ? " day" : " days") + ", newest first:\n";
+    std::string text = "Changes to Automatic Updates in the last ";
+    AppendParts(text, std::to_string(history.nDays), history.nDays == 1 ? " day" : " days", ", newest first:\n");
     for (const HistoryEntry& entry : history.entries) {
+        AppendParts(text, When(entry));
         if (entry.kind == HistoryEntryKind::ServiceStartType) {
-            text += When(entry) + "  Windows Update service start type: " + AsciiShown(entry.from) + " -> " +
-                    AsciiShown(entry.to) + ", by " + Account(entry) + "\n";
+            AppendParts(text, "  Windows Update service start type: ", AsciiShown(entry.from), " -> ",
+                        AsciiShown(entry.to), ", by ", Account(entry), "\n");
         } else {
-            text += When(entry) + "  Kestrava " + AsciiShown(entry.action) + " (event " +
-                    std::to_string(entry.wEventId) + "), by " + Account(entry) + "\n";
+            AppendParts(text, "  Kestrava ", AsciiShown(entry.action), " (event ", std::to_string(entry.wEventId),
+                        "), by ", Account(entry), "\n");
             if (!entry.from.empty() || !entry.to.empty()) {
-                text += "    before: " + AsciiShown(entry.from) + "\n    after:  " + AsciiShown(entry.to) + "\n";
+                AppendParts(text, "    before: ", AsciiShown(entry.from), "\n    after:  ", AsciiShown(entry.to), "\n");
             }
         }
     }
     if (history.entries.empty()) {
         text += "No change is recorded in this period.\n";
     }
-    text += "Searched: " + SearchesText(history) + ".\n";
+    AppendParts(text, "Searched: ", SearchesText(history), ".\n");
     for (const LogSearch& search : history.searches) {
         if (!search.problem.empty()) {
-            text += "Note: the " + search.logName + " log could not be read (" + search.problem +
-                    "); its changes are not shown.\n";
+            AppendParts(text, "Note: the ", search.logName, " log could not be read (", search.problem,
+                        "); its changes are not shown.\n");
         }
     }
     return text;
 }
 
 std::string FormatHistoryJson(const ChangeHistory& history) {
-    std::string json = "{\n  \"days\": " + std::to_string(history.nDays) + ",\n  \"searches\": [";
+    std::string json = "{\n  \"days\": ";
+    AppendParts(json, std::to_string(history.nDays), ",\n  \"searches\": [");
     for (std::size_t i = 0; i < history.searches.size(); ++i) {
         const LogSearch& search = history.searches[i];
-        json += std::string(i == 0 ? "\n" : ",\n") + "    {\"log\": " + JsonText(search.logName) +
-                ", \"readable\": " + (search.problem.empty() ? "true" : "false") +
-                ", \"problem\": " + (search.problem.empty() ? "null" : JsonText(search.problem)) +
-                ", \"records_scanned\": " + std::to_string(search.nScanned) +
-                ", \"oldest_scanned\": " + (search.oldestSeen ? JsonText(IsoUtcTime(*search.oldestSeen)) : "null") +
-                ", \"limit_reached\": " + (search.bLimitReached ? "true" : "false") +
-                ", \"damaged_record\": " + (search.bDamaged ? JsonText(search.damage) : "null") + "}";
+        AppendParts(json, i == 0 ? "\n" : ",\n", "    {\"log\": ", JsonText(search.logName), ", \"readable\": ",
+                    search.problem.empty() ? "true" : "false", ", \"problem\": ",
+                    search.problem.empty() ? std::string("null") : JsonText(search.problem),
+                    ", \"records_scanned\": ", std::to_string(search.nScanned), ", \"oldest_scanned\": ",
+                    search.oldestSeen ? JsonText(IsoUtcTime(*search.oldestSeen)) : std::string("null"),
+                    ", \"limit_reached\": ", search.bLimitReached ? "true" : "false", ", \"damaged_record\": ",
+                    search.bDamaged ? JsonText(search.damage) : std::string("null"), "}");
     }
     json += history.searches.empty() ? "],\n" : "\n  ],\n";
     json += "  \"entries\": [";
     for (std::size_t i = 0; i < history.entries.size(); ++i) {
         const HistoryEntry& entry = history.entries[i];
         const bool bService = entry.kind == HistoryEntryKind::ServiceStartType;
-        json += std::string(i == 0 ? "\n" : ",\n") + "    {\"time\": " + JsonText(IsoUtcTime(entry.time)) +
-                ", \"kind\": " + (bService ? "\"service_start_type\"" : "\"kestrava_change\"") +
-                ", \"event_id\": " + std::to_string(entry.wEventId) +
-                ", \"account\": " + (entry.account.empty() ? "null" : JsonString(entry.account)) +
-                ", \"sid\": " + (entry.sid.empty() ? "null" : JsonText(entry.sid)) +
-                ", \"action\": " + (bService ? "null" : JsonString(entry.action)) +
-                ", \"from\": " + JsonString(entry.from) + ", \"to\": " + JsonString(entry.to) + "}";
+        AppendParts(json, i == 0 ? "\n" : ",\n", "    {\"time\": ", JsonText(IsoUtcTime(entry.time)), ", \"kind\": ",
+                    bService ? "\"service_start_type\"" : "\"kestrava_change\"", ", \"event_id\": ",
+                    std::to_string(entry.wEventId), ", \"account\": ",
+                    entry.account.empty() ? std::string("null") : JsonString(entry.account), ", \"sid\": ",
+                    entry.sid.empty() ? std::string("null") : JsonText(entry.sid), ", \"action\": ",
+                    bService ? std::string("null") : JsonString(entry.action), ", \"from\": ", JsonString(entry.from),
+                    ", \"to\": ", JsonString(entry.to), "}");
     }
     json += history.entries.empty() ? "]\n" : "\n  ]\n";
-    return json + "}\n";
+    json += "}\n";
+    return json;
 }
 
 std::string LastServiceChangeJson(const ChangeHistory* history) {
@@ -110,10 +115,12 @@ std::string LastServiceChangeJson(const ChangeHistory* history) {
     if (last == nullptr) {
         return "null";
     }
-    return "{\"time\": " + JsonText(IsoUtcTime(last->time)) +
-           ", \"account\": " + (last->account.empty() ? "null" : JsonString(last->account)) +
-           ", \"sid\": " + (last->sid.empty() ? "null" : JsonText(last->sid)) + ", \"from\": " +
-           JsonString(last->from) + ", \"to\": " + JsonString(last->to) + "}";
+    std::string json = "{\"time\": ";
+    AppendParts(json, JsonText(IsoUtcTime(last->time)), ", \"account\": ",
+                last->account.empty() ? std::string("null") : JsonString(last->account), ", \"sid\": ",
+                last->sid.empty() ? std::string("null") : JsonText(last->sid), ", \"from\": ", JsonString(last->from),
+                ", \"to\": ", JsonString(last->to), "}");
+    return json;
 }
 
 }  // namespace kestrava::cli

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "cli/history_format.h"
+#include "common/text_append.h"
 #include "update/policy/auto_update_policy.h"
 #include "update/service/update_service_name.h"
 
@@ -182,20 +183,21 @@ std::string JsonService(const ServiceFacts& service) {
     const char* stateName = hasState ? ServiceStateName(*service.currentState) : nullptr;
 
     std::string json = "{\n";
-    json += "    \"name\": " + Quoted(kUpdateServiceName) + ",\n";
-    json += "    \"present\": " + JsonOrNull(known, JsonBool(present)) + ",\n";
-    json += "    \"error\": " + JsonOrNull(!known, std::to_string(service.dwError)) + ",\n";
-    json += "    \"start_type\": " + JsonOrNull(startName != nullptr, startName ? Quoted(startName) : "") + ",\n";
-    json += "    \"start_type_code\": " + JsonOrNull(hasStart, hasStart ? std::to_string(*service.startType) : "") +
-            ",\n";
-    json += "    \"delayed_start\": " +
-            JsonOrNull(present && service.delayedAutoStart.has_value(),
-                       JsonBool(service.delayedAutoStart.value_or(false))) +
-            ",\n";
-    json += "    \"running\": " +
-            JsonOrNull(hasState, JsonBool(hasState && *service.currentState == kServiceRunning)) + ",\n";
-    json += "    \"state\": " + JsonOrNull(stateName != nullptr, stateName ? Quoted(stateName) : "") + "\n";
-    return json + "  }";
+    AppendParts(json, "    \"name\": ", Quoted(kUpdateServiceName), ",\n");
+    AppendParts(json, "    \"present\": ", JsonOrNull(known, JsonBool(present)), ",\n");
+    AppendParts(json, "    \"error\": ", JsonOrNull(!known, std::to_string(service.dwError)), ",\n");
+    AppendParts(json, "    \"start_type\": ", JsonOrNull(startName != nullptr, startName ? Quoted(startName) : ""), ",\n");
+    AppendParts(json, "    \"start_type_code\": ",
+                JsonOrNull(hasStart, hasStart ? std::to_string(*service.startType) : ""), ",\n");
+    AppendParts(json, "    \"delayed_start\": ",
+                JsonOrNull(present && service.delayedAutoStart.has_value(),
+                           JsonBool(service.delayedAutoStart.value_or(false))),
+                ",\n");
+    AppendParts(json, "    \"running\": ",
+                JsonOrNull(hasState, JsonBool(hasState && *service.currentState == kServiceRunning)), ",\n");
+    AppendParts(json, "    \"state\": ", JsonOrNull(stateName != nullptr, stateName ? Quoted(stateName) : ""), "\n");
+    json += "  }";
+    return json;
 }
 
 // A number, null for a deletion, or the type's name for a value of another
@@ -319,35 +321,36 @@ std::string FormatStatusText(const StatusReport& report, const std::vector<Statu
 std::string FormatStatusJson(const StatusReport& report, const std::vector<StatusNote>& notes,
                              const std::vector<PolicySource>& sources, const GuardFacts& guard) {
     std::string json = "{\n";
-    json += std::string("  \"status\": ") + (report.on ? "\"enabled\"" : "\"disabled\"") + ",\n";
+    AppendParts(json, "  \"status\": ", report.on ? "\"enabled\"" : "\"disabled\"", ",\n");
     json += "  \"policy\": {\n";
-    json += "    \"key\": " + Quoted(PolicyKeyName().c_str()) + ",\n";
-    json += "    \"registry_view\": " + std::to_string(report.policy.nRegistryView) + ",\n";
-    json += "    \"key_exists\": " + JsonBool(report.policy.bKeyExists) + ",\n";
+    AppendParts(json, "    \"key\": ", Quoted(PolicyKeyName().c_str()), ",\n");
+    AppendParts(json, "    \"registry_view\": ", std::to_string(report.policy.nRegistryView), ",\n");
+    AppendParts(json, "    \"key_exists\": ", JsonBool(report.policy.bKeyExists), ",\n");
     json += "    \"values\": {\n";
     for (std::size_t i = 0; i < report.policy.values.size(); ++i) {
-        json += "      " + Quoted(kPolicyValueNames[i]) + ": " + JsonValue(report.policy.values[i]) +
-                (i + 1 < report.policy.values.size() ? ",\n" : "\n");
+        AppendParts(json, "      ", Quoted(kPolicyValueNames[i]), ": ", JsonValue(report.policy.values[i]),
+                    i + 1 < report.policy.values.size() ? ",\n" : "\n");
     }
     json += "    }\n  },\n";
-    json += "  \"service\": " + JsonService(report.service) + ",\n";
+    AppendParts(json, "  \"service\": ", JsonService(report.service), ",\n");
     json += "  \"guard\": {\"installed\": " + JsonBool(guard.bInstalled) + ", \"running\": " +
             JsonOrNull(!guard.bInstalled || guard.running.has_value(), JsonBool(guard.running.value_or(false))) +
             ", \"put_backs\": " + std::to_string(guard.putBacks) + ", \"last_put_back\": " +
             JsonOrNull(guard.lastPutBack.has_value(),
                        guard.lastPutBack ? Quoted(GuardTimeText(*guard.lastPutBack).c_str()) : "") +
             "},\n";
-    json += "  \"policy_sources\": " + JsonPolicySources(sources) + ",\n";
-    json += "  \"last_service_change\": " +
-            LastServiceChangeJson(report.serviceHistory ? &*report.serviceHistory : nullptr) + ",\n";
+    AppendParts(json, "  \"policy_sources\": ", JsonPolicySources(sources), ",\n");
+    AppendParts(json, "  \"last_service_change\": ",
+                LastServiceChangeJson(report.serviceHistory ? &*report.serviceHistory : nullptr), ",\n");
     json += "  \"notes\": [";
     for (std::size_t i = 0; i < notes.size(); ++i) {
-        json += std::string(i == 0 ? "\n" : ",\n") + "    {\"code\": " + Quoted(notes[i].code) +
-                ", \"value\": " + (notes[i].valueName ? Quoted(notes[i].valueName) : "null") +
-                ", \"text\": " + Quoted(notes[i].text.c_str()) + "}";
+        AppendParts(json, i == 0 ? "\n" : ",\n", "    {\"code\": ", Quoted(notes[i].code), ", \"value\": ",
+                    notes[i].valueName ? Quoted(notes[i].valueName) : std::string("null"), ", \"text\": ",
+                    Quoted(notes[i].text.c_str()), "}");
     }
     json += notes.empty() ? "]\n" : "\n  ]\n";
-    return json + "}\n";
+    json += "}\n";
+    return json;
 }
 
 ChangeText FormatChange(const StatusReport& before, const StatusReport& after) {

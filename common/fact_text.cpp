@@ -1,5 +1,7 @@
 #include "common/fact_text.h"
 
+#include "common/text_append.h"
+
 namespace kestrava {
 
 const char* RegistryTypeName(std::uint32_t dwType) {
@@ -24,7 +26,9 @@ std::string RegistryTypeText(std::uint32_t dwType) {
     if (const char* name = RegistryTypeName(dwType)) {
         return name;
     }
-    return "type " + std::to_string(dwType);
+    std::string text = "type ";
+    AppendDecimal(text, dwType);
+    return text;
 }
 
 const char* StartTypeName(std::uint32_t dwStartType) {
@@ -65,7 +69,8 @@ std::string SystemErrorLine(std::string_view systemText) {
 }
 
 std::string ErrorCodeText(std::uint32_t dwError, std::string_view line) {
-    std::string text = "error " + std::to_string(dwError);
+    std::string text = "error ";
+    AppendDecimal(text, dwError);
     if (!line.empty()) {
         text += ": ";
         text += line;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/text_append.h"
 #include "update/eventlog/change_event.h"
 #include "update/service/update_service_name.h"
 
@@ -43,20 +44,6 @@ void CivilDate(std::int64_t days, std::int64_t& year, unsigned& month, unsigned&
     year = static_cast<std::int64_t>(yoe) + era * 400 + (month <= 2 ? 1 : 0);
 }
 
-// The decimal digits of a number, appended in place: std::to_string makes a
-// string of its own for each, and for 64 bits a second conversion routine.
-void AppendNumber(std::string& text, std::uint64_t value) {
-    char digits[20];
-    std::size_t n = 0;
-    do {
-        digits[n++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    while (n != 0) {
-        text += digits[--n];
-    }
-}
-
 void AppendTwo(std::string& text, unsigned value) {
     text += static_cast<char>('0' + value / 10 % 10);
     text += static_cast<char>('0' + value % 10);
@@ -74,7 +61,7 @@ std::string TimeText(std::int64_t time, char separator, bool bSeconds) {
     if (year < 0) {
         text += '-';
     }
-    AppendNumber(text, year < 0 ? 0 - static_cast<std::uint64_t>(year) : static_cast<std::uint64_t>(year));
+    AppendDecimal(text, year < 0 ? 0 - static_cast<std::uint64_t>(year) : static_cast<std::uint64_t>(year));
     text += '-';
     AppendTwo(text, month);
     text += '-';
@@ -213,7 +200,9 @@ const HistoryEntry* LastServiceChange(const ChangeHistory& history) {
 }
 
 std::string IsoUtcTime(std::int64_t time) {
-    return TimeText(time, 'T', true) + "Z";
+    std::string text = TimeText(time, 'T', true);
+    text += 'Z';
+    return text;
 }
 
 std::string MinuteText(std::int64_t localTime) {
@@ -221,12 +210,14 @@ std::string MinuteText(std::int64_t localTime) {
 }
 
 std::string DescribeSearch(const LogSearch& search, std::uint32_t nDays) {
-    std::string text = "the " + search.logName + " log";
+    std::string text = "the ";
+    AppendParts(text, search.logName, " log");
     if (!search.problem.empty()) {
-        return text + " could not be read (" + search.problem + ")";
+        AppendParts(text, " could not be read (", search.problem, ")");
+        return text;
     }
     text += ": ";
-    AppendNumber(text, search.nScanned);
+    AppendDecimal(text, search.nScanned);
     text += search.nScanned == 1 ? " record" : " records";
     if (search.oldestSeen) {
         text += " back to ";
@@ -234,18 +225,18 @@ std::string DescribeSearch(const LogSearch& search, std::uint32_t nDays) {
         text += " UTC";
     }
     if (search.bDamaged) {
-        text += ", stopped at a damaged record (" + search.damage + ")";
+        AppendParts(text, ", stopped at a damaged record (", search.damage, ")");
     } else if (search.bLimitReached) {
         text += ", stopped at the search limit (";
-        AppendNumber(text, kMaxScannedRecords);
+        AppendDecimal(text, kMaxScannedRecords);
         text += " records or ";
-        AppendNumber(text, kMaxScanMilliseconds / 1000);
+        AppendDecimal(text, kMaxScanMilliseconds / 1000);
         text += " seconds) before the start of the last ";
-        AppendNumber(text, nDays);
+        AppendDecimal(text, nDays);
         text += " days";
     } else {
         text += " of the last ";
-        AppendNumber(text, nDays);
+        AppendDecimal(text, nDays);
         text += nDays == 1 ? " day" : " days";
     }
     return text;

@@ -1,5 +1,7 @@
 #include "update/eventlog/event_record.h"
 
+#include "common/text_append.h"
+
 namespace kestrava {
 
 namespace {
@@ -69,9 +71,11 @@ std::string SidText(const std::vector<std::uint8_t>& sid) {
     for (std::size_t i = 2; i < 8; ++i) {
         authority = authority << 8 | sid[i];
     }
-    std::string text = "S-1-" + std::to_string(authority);
+    std::string text = "S-1-";
+    AppendDecimal(text, authority);
     for (std::size_t i = 0; i < sid[1]; ++i) {
-        text += "-" + std::to_string(Dword(sid.data() + 8 + 4 * i));
+        text += '-';
+        AppendDecimal(text, Dword(sid.data() + 8 + 4 * i));
     }
     return text;
 }

@@ -1,5 +1,6 @@
 #include "update/status/status_notes.h"
 
+#include "common/text_append.h"
 #include "update/policy/auto_update_policy.h"
 
 namespace kestrava {
@@ -25,21 +26,34 @@ bool PolicyOffServiceSetToStart(const StatusReport& report) {
 std::string PolicyOffServiceSetToStartText(const StatusReport& report) {
     std::string text = "The policy turns Automatic Updates off, but the Windows Update service is set to start";
     if (!report.serviceHistory || report.serviceHistory->searches.empty()) {
-        return text + ".";
+        text += '.';
+        return text;
     }
     const ChangeHistory& history = *report.serviceHistory;
     const LogSearch& search = history.searches.front();
     if (const HistoryEntry* last = LastServiceChange(history)) {
-        text += " again: the System log records a change from " + AsciiShown(last->from) + " to " +
-                AsciiShown(last->to) + " on " + (last->localTime.empty() ? MinuteText(last->time) + " UTC" : last->localTime);
-        text += last->account.empty() ? " by an account the log does not name." : " by " + AsciiShown(last->account) + ".";
+        AppendParts(text, " again: the System log records a change from ", AsciiShown(last->from), " to ",
+                    AsciiShown(last->to), " on ");
+        if (last->localTime.empty()) {
+            AppendParts(text, MinuteText(last->time), " UTC");
+        } else {
+            text += last->localTime;
+        }
+        if (last->account.empty()) {
+            text += " by an account the log does not name.";
+        } else {
+            AppendParts(text, " by ", AsciiShown(last->account), ".");
+        }
         return text;
     }
     if (!search.problem.empty()) {
-        return text + " again; the System log could not be read (" + search.problem + "), so what set it is not known.";
+        AppendParts(text, " again; the System log could not be read (", search.problem,
+                    "), so what set it is not known.");
+        return text;
     }
-    return text + " again; the System log holds no record of a change to its start type in the period searched (" +
-           DescribeSearch(search, history.nDays) + ").";
+    AppendParts(text, " again; the System log holds no record of a change to its start type in the period searched (",
+                DescribeSearch(search, history.nDays), ").");
+    return text;
 }
 
 std::string HomeEditionText(const EditionFacts& edition) {
