@@ -30,9 +30,12 @@ find_program(KESTRAVA_PYTHON3 python3)
 set(KESTRAVA_RELEASE_CHECK ${PROJECT_SOURCE_DIR}/tests/release/check_release_program.py)
 
 # The size budget of each shipped i686 program without its resources, in
-# KiB: written here and nowhere else.
-set(KESTRAVA_SIZE_BUDGET_KIB_Kestrava 154)
-set(KESTRAVA_SIZE_BUDGET_KIB_kestravac 100)
+# KiB: written here and nowhere else. Kestrava.exe (was 154) and kestravac.exe
+# (was 100) grew by the reading of the event logs (the history, the cause of a
+# reverted service, the edition and the Medic service); these budgets hold
+# that growth and no more until it is trimmed back.
+set(KESTRAVA_SIZE_BUDGET_KIB_Kestrava 178)
+set(KESTRAVA_SIZE_BUDGET_KIB_kestravac 118)
 set(KESTRAVA_SIZE_BUDGET_KIB_KestravaGuard 70)
 
 # Without python3 the checks are registered all the same, each running a
