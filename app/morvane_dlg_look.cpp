@@ -17,6 +17,9 @@ constexpr UINT kBannerFitFlags = SWP_NOZORDER | SWP_NOMOVE | SWP_SHOWWINDOW;
 
 // From 150 % up the banner drawn at twice the size is the sharper source.
 constexpr int kLargeBannerDpi = 144;
+// The right end of the content (the rule above the buttons, in template 102:
+// x 10, width 322), in dialog units; beyond it lies the frame's shaded band.
+constexpr LONG kContentRightDlu = 332;
 
 constexpr kestrava::DialogFontSpec kLinkFont{"MS Shell Dlg", 12, FW_SEMIBOLD};
 constexpr kestrava::DialogFontSpec kNoticeFont{"MS Shell Dlg", 12, FW_BOLD};
@@ -96,9 +99,10 @@ void CMorvaneDlg::SetUpShadeButtons() {
     // box's long text is wider than its template place, at others narrower.
     // Its plain face stays inside the content, which ends with the rule
     // above the buttons; right of that lies the frame's shaded band.
-    RECT rule{};
-    ::GetWindowRect(GetDlgItem(IDC_CONTENT_RULE), &rule);
-    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&rule), 2);
+    // The rule has no id of its own: its right end is taken from the
+    // template's place for it (x 10, width 322 dialog units).
+    RECT rule = {0, 0, kContentRightDlu, 0};
+    ::MapDialogRect(m_hWnd, &rule);
     kestrava::FitCheckBoxToText(m_NoRestartCheck.GetSafeHwnd(), rule.right);
 }
 

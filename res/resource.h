@@ -42,7 +42,6 @@
 #define IDC_DISABLE_RADIO       1026
 #define IDC_NO_RESTART_CHECK    1031
 #define IDC_OPTIONS_COMBO       1032
-#define IDC_CONTENT_RULE        1033
 
 // About dialog controls (template 100).
 #define IDC_ABOUT_HEADING       1005

@@ -27,6 +27,20 @@
 namespace kestrava::e2e {
 namespace {
 
+// The etched rule above the buttons, the one horizontal line of the dialog
+// (it has no id of its own).
+HWND EtchedRuleOf(HWND dialog) {
+    for (HWND child = ::GetWindow(dialog, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        char name[16] = {};
+        ::GetClassNameA(child, name, sizeof name);
+        if (::lstrcmpiA(name, "Static") == 0 &&
+            (static_cast<DWORD>(::GetWindowLongPtrA(child, GWL_STYLE)) & SS_TYPEMASK) == SS_ETCHEDHORZ) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
 constexpr char kDesktopKey[] = "Control Panel\\Desktop";
 constexpr char kLogPixels[] = "LogPixels";
 
@@ -244,7 +258,9 @@ void MeasureAt(int dpi, Measures& measures, const wchar_t* pictureFile, const wc
     // rule above the buttons: beyond lies the frame's shaded band, which it
     // must not cover. (The face is what the screen shows of one colour past
     // the text; the control's own rectangle could be drawn otherwise.)
-    const RECT rule = ScreenRectOf(::GetDlgItem(dialog, IDC_CONTENT_RULE));
+    const HWND ruleWindow = EtchedRuleOf(dialog);
+    ASSERT_NE(nullptr, ruleWindow) << "no etched rule in the main window";
+    const RECT rule = ScreenRectOf(ruleWindow);
     const LONG faceEnd = PlainFaceEnd(*picture, checkBox, checkInk.right, ClientAreaOnScreen(dialog).right);
     EXPECT_LE(faceEnd, rule.right) << "the check box's plain face runs " << faceEnd - checkInk.right
                                    << " px past its text, to x = " << faceEnd << ", past the content's end at "

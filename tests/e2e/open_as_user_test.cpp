@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "framework/application.h"
 #include "framework/shell_open.h"
 
 #include "res/resource.h"
@@ -67,6 +68,16 @@ namespace {
 // Without a desktop shell (hidden through the test seam), in this process:
 // an elevated process shows the address for copying and starts nothing; a
 // process that is not elevated opens the address itself.
+// The program's application object, which gives the framework's messages
+// their caption.
+class NamedApplication : public Application {
+public:
+    explicit NamedApplication(const char* pszName) : Application(pszName) {}
+
+protected:
+    BOOL InitInstance() override { return FALSE; }
+};
+
 class OpenAsUserWithoutDesktop : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -75,6 +86,7 @@ protected:
     }
     void TearDown() override { HideDesktopShellForTesting(false); }
 
+    NamedApplication m_application{"Kestrava"};
     RecordingBrowser m_browser;
 };
 
