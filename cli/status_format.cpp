@@ -85,22 +85,10 @@ std::vector<std::u16string> StoredStrings(const StoredValue& value) {
     }
 }
 
-// A quoted string, valid as JSON and readable as text: quotes, backslashes,
-// control and non-ASCII characters escaped.
+// A quoted string, valid as JSON and readable as text: the history's
+// quoting, one for every JSON string kestravac writes.
 std::string Quoted(const std::u16string& text) {
-    std::string quoted = "\"";
-    for (const char16_t unit : text) {
-        if (unit == u'"' || unit == u'\\') {
-            quoted += '\\';
-            quoted += static_cast<char>(unit);
-        } else if (unit >= 0x20 && unit < 0x7F) {
-            quoted += static_cast<char>(unit);
-        } else {
-            quoted += "\\u";
-            AppendHex(quoted, unit, 4);
-        }
-    }
-    return quoted + "\"";
+    return JsonString(text);
 }
 
 std::string Quoted(const char* ascii) {
