@@ -222,22 +222,28 @@ TEST_F(GuardServiceTest, APolicyThatTurnsUpdatesOnOrIsAbsentIsLeftAlone) {
 }
 
 // A script that sets the service back to demand start whenever the guard
-// disables it: five put-backs in the hour (one was made above), one warning
-// that says when it will try again, then it waits.
+// has put it back: five put-backs in the hour (one was made above), one
+// warning that says when it will try again, then it waits. The script
+// reverts once the put-back's event is written, after the guard's read-back:
+// a revert between the guard's write and its read-back makes that attempt a
+// failure (rightly: the service was not kept), not a put-back.
 TEST_F(GuardServiceTest, ARevertLoopMakesItBackOffAfterFivePutBacksWithOneWarning) {
     const DWORD off = 1;
     SetNoAutoUpdate(&off);
+    std::size_t putBacksSeen = PutBackEvents();
     int reverts = 0;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(25);
     while (std::chrono::steady_clock::now() < end) {
-        if (StoredStartType() != SERVICE_DEMAND_START) {
+        const std::size_t putBacks = PutBackEvents();
+        if (putBacks > putBacksSeen && StoredStartType() != SERVICE_DEMAND_START) {
+            putBacksSeen = putBacks;
             ASSERT_TRUE(SetStartType(SERVICE_DEMAND_START));
             ++reverts;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    EXPECT_EQ(PutBackEvents(), kPutBacksPerHour);
-    EXPECT_GE(reverts, static_cast<int>(kPutBacksPerHour) - 1);
+    EXPECT_EQ(PutBackEvents(), kPutBacksPerHour) << ReadTrace();
+    EXPECT_EQ(reverts, static_cast<int>(kPutBacksPerHour) - 1);
     const std::vector<TracedEvent> warnings = EventsWithId(kGuardBackOffEvent.dwMessageId);
     ASSERT_EQ(warnings.size(), 1u) << ReadTrace();
     EXPECT_EQ(warnings.front().type, kEventTypeWarning);
