@@ -8,11 +8,8 @@
 #include "app/status_cause.h"
 #include "app/status_view.h"
 #include "update/change/apply_change.h"
-#include "update/guard/guard_facts_reader.h"
-#include "update/guard/guard_rule.h"
 #include "shade/shade_patterns.h"
 #include "update/policy/auto_update_policy.h"
-#include "update/status/machine_facts_reader.h"
 #include "update/status/status_rules.h"
 #include "versioncheck/version_checker.h"
 #include "versioncheck/version_notice.h"
@@ -171,23 +168,9 @@ void CMorvaneDlg::CheckAutoUpdateStatus() {
 
 void CMorvaneDlg::ShowStatusReading(const kestrava::StatusReading& reading) {
     m_strOtherSourcesTip = reading.strOtherSourcesTip;
-    NoteGuard(nullptr);
+    m_strGuardTip = reading.strGuardTip;
     ShowAutoUpdateStatus(reading.bAutoUpdateOn);
     OfferOppositeOf(reading.bAutoUpdateOn);
-}
-
-// Whether Kestrava Guard runs, and the policy it keeps the service to
-// (policy: as just read by a change; null: read it here, only when the
-// guard runs).
-void CMorvaneDlg::NoteGuard(const kestrava::PolicyFacts* policy) {
-    m_strGuardTip.clear();
-    const kestrava::GuardFacts guard = kestrava::ReadGuardFacts();
-    if (guard.running != true) {
-        return;
-    }
-    const bool bPolicyOff =
-        kestrava::PolicyTurnsUpdatesOff(policy != nullptr ? *policy : kestrava::ReadPolicyFacts());
-    m_strGuardTip = kestrava::GetGuardToolTip(true, bPolicyOff);
 }
 
 void CMorvaneDlg::ShowAutoUpdateStatus(BOOL bAutoUpdateOn) {
@@ -274,7 +257,7 @@ void CMorvaneDlg::OnActionButton() {
     switch (message.followUp) {
     case kestrava::ApplyFollowUp::ShowAppliedStatus:
         m_strOtherSourcesTip = kestrava::GetOtherSourcesToolTip(result.policySources, result.policyConflicts);
-        NoteGuard(&result.after.policy);
+        m_strGuardTip = kestrava::ReadGuardTip(&result.after.policy);
         ShowAutoUpdateStatus(enable ? TRUE : FALSE);
         OfferOppositeOf(enable ? TRUE : FALSE);
         break;

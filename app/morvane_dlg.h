@@ -31,7 +31,6 @@ public:
     void CheckAutoUpdateStatus();
     void ShowStatusReading(const kestrava::StatusReading& reading);
     void ShowAutoUpdateStatus(BOOL bAutoUpdateOn);
-    void NoteGuard(const kestrava::PolicyFacts* policy);
     void OnEnableSelected();
     void OnDisableSelected();
     void OnActionButton();

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "app/status_view.h"
+#include "update/guard/guard_facts_reader.h"
+#include "update/guard/guard_rule.h"
 #include "update/status/auto_update_status.h"
 #include "update/status/machine_facts_reader.h"
 #include "update/sources/policy_sources_reader.h"
@@ -24,7 +26,15 @@ StatusReading ReadStatusForDisplay() {
         reading.strOtherSourcesTip =
             GetOtherSourcesToolTip(sources, FindPolicyConflicts(sources, ReadPolicyFacts()));
     }
+    reading.strGuardTip = ReadGuardTip(nullptr);
     return reading;
+}
+
+std::string ReadGuardTip(const PolicyFacts* policy) {
+    if (ReadGuardFacts().running != true) {
+        return {};
+    }
+    return GetGuardToolTip(true, PolicyTurnsUpdatesOff(policy != nullptr ? *policy : ReadPolicyFacts()));
 }
 
 StatusReadAhead::StatusReadAhead() {

@@ -1,7 +1,7 @@
 // The status the main window shows, read from the machine; and the same
 // read begun on a thread of its own as the program starts, so that the
-// service manager's first connection (the slowest part of the start) runs
-// while the window is being made.
+// service manager's connections (the slowest part of the start) run while
+// the window is being made.
 #pragma once
 
 #include <windows.h>
@@ -10,15 +10,23 @@
 
 namespace kestrava {
 
+struct PolicyFacts;
+
 struct StatusReading {
     BOOL bAutoUpdateOn = TRUE;
     // The status tip's second part while another policy source sets other
     // values than the policy key holds; empty otherwise.
     std::string strOtherSourcesTip;
+    // While Kestrava Guard runs: what it does with the policy as it stands.
+    std::string strGuardTip;
 };
 
 // Reads it now, on this thread.
 StatusReading ReadStatusForDisplay();
+
+// The status tip's part for Kestrava Guard: empty unless it runs. policy:
+// as just read by a change; null: read here, only when the guard runs.
+std::string ReadGuardTip(const PolicyFacts* policy);
 
 // Starts the read at construction; Take() waits for it. Where no thread can
 // be started, Take() reads on the calling thread.
