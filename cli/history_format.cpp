@@ -6,12 +6,19 @@ namespace kestrava::cli {
 
 namespace {
 
-std::u16string Wide(const std::string& ascii) {
-    return std::u16string(ascii.begin(), ascii.end());
-}
-
-std::string JsonText(const std::string& ascii) {
-    return JsonString(Wide(ascii));
+// One unit of a JSON string, escaped where it has to be or is not ASCII.
+void AppendJsonUnit(std::string& quoted, char16_t unit) {
+    if (unit == u'"' || unit == u'\\') {
+        quoted += '\\';
+        quoted += static_cast<char>(unit);
+    } else if (unit >= 0x20 && unit < 0x7F) {
+        quoted += static_cast<char>(unit);
+    } else {
+        quoted += "\\u";
+        for (int shift = 12; shift >= 0; shift -= 4) {
+            quoted += "0123456789abcdef"[(unit >> shift) & 0xF];
+        }
+    }
 }
 
 std::string When(const HistoryEntry& entry) {
@@ -35,31 +42,31 @@ std::string SearchesText(const ChangeHistory& history) {
 std::string JsonString(const std::u16string& text) {
     std::string quoted = "\"";
     for (const char16_t unit : text) {
-        if (unit == u'"' || unit == u'\\') {
-            quoted += '\\';
-            quoted += static_cast<char>(unit);
-        } else if (unit >= 0x20 && unit < 0x7F) {
-            quoted += static_cast<char>(unit);
-        } else {
-            quoted += "\\u";
-            for (int shift = 12; shift >= 0; shift -= 4) {
-                quoted += "0123456789abcdef"[(unit >> shift) & 0xF];
-            }
-        }
+        AppendJsonUnit(quoted, unit);
     }
-    return quoted + "\"";
+    quoted += '"';
+    return quoted;
+}
+
+std::string JsonString(const std::string& text) {
+    std::string quoted = "\"";
+    for (const char unit : text) {
+        AppendJsonUnit(quoted, static_cast<char16_t>(unit));
+    }
+    quoted += '"';
+    return quoted;
 }
 
 std::string FormatHistoryText(const ChangeHistory& history) {
     std::string text = "Changes to Automatic Updates in the last ";
-    AppendParts(text, std::to_string(history.nDays), history.nDays == 1 ? " day" : " days", ", newest first:\n");
+    AppendParts(text, DecimalText(history.nDays), history.nDays == 1 ? " day" : " days", ", newest first:\n");
     for (const HistoryEntry& entry : history.entries) {
         AppendParts(text, When(entry));
         if (entry.kind == HistoryEntryKind::ServiceStartType) {
             AppendParts(text, "  Windows Update service start type: ", AsciiShown(entry.from), " -> ",
                         AsciiShown(entry.to), ", by ", Account(entry), "\n");
         } else {
-            AppendParts(text, "  Kestrava ", AsciiShown(entry.action), " (event ", std::to_string(entry.wEventId),
+            AppendParts(text, "  Kestrava ", AsciiShown(entry.action), " (event ", DecimalText(entry.wEventId),
                         "), by ", Account(entry), "\n");
             if (!entry.from.empty() || !entry.to.empty()) {
                 AppendParts(text, "    before: ", AsciiShown(entry.from), "\n    after:  ", AsciiShown(entry.to), "\n");
@@ -81,27 +88,27 @@ std::string FormatHistoryText(const ChangeHistory& history) {
 
 std::string FormatHistoryJson(const ChangeHistory& history) {
     std::string json = "{\n  \"days\": ";
-    AppendParts(json, std::to_string(history.nDays), ",\n  \"searches\": [");
+    AppendParts(json, DecimalText(history.nDays), ",\n  \"searches\": [");
     for (std::size_t i = 0; i < history.searches.size(); ++i) {
         const LogSearch& search = history.searches[i];
-        AppendParts(json, i == 0 ? "\n" : ",\n", "    {\"log\": ", JsonText(search.logName), ", \"readable\": ",
+        AppendParts(json, i == 0 ? "\n" : ",\n", "    {\"log\": ", JsonString(search.logName), ", \"readable\": ",
                     search.problem.empty() ? "true" : "false", ", \"problem\": ",
-                    search.problem.empty() ? std::string("null") : JsonText(search.problem),
-                    ", \"records_scanned\": ", std::to_string(search.nScanned), ", \"oldest_scanned\": ",
-                    search.oldestSeen ? JsonText(IsoUtcTime(*search.oldestSeen)) : std::string("null"),
+                    search.problem.empty() ? std::string("null") : JsonString(search.problem),
+                    ", \"records_scanned\": ", DecimalText(search.nScanned), ", \"oldest_scanned\": ",
+                    search.oldestSeen ? JsonString(IsoUtcTime(*search.oldestSeen)) : std::string("null"),
                     ", \"limit_reached\": ", search.bLimitReached ? "true" : "false", ", \"damaged_record\": ",
-                    search.bDamaged ? JsonText(search.damage) : std::string("null"), "}");
+                    search.bDamaged ? JsonString(search.damage) : std::string("null"), "}");
     }
     json += history.searches.empty() ? "],\n" : "\n  ],\n";
     json += "  \"entries\": [";
     for (std::size_t i = 0; i < history.entries.size(); ++i) {
         const HistoryEntry& entry = history.entries[i];
         const bool bService = entry.kind == HistoryEntryKind::ServiceStartType;
-        AppendParts(json, i == 0 ? "\n" : ",\n", "    {\"time\": ", JsonText(IsoUtcTime(entry.time)), ", \"kind\": ",
+        AppendParts(json, i == 0 ? "\n" : ",\n", "    {\"time\": ", JsonString(IsoUtcTime(entry.time)), ", \"kind\": ",
                     bService ? "\"service_start_type\"" : "\"kestrava_change\"", ", \"event_id\": ",
-                    std::to_string(entry.wEventId), ", \"account\": ",
+                    DecimalText(entry.wEventId), ", \"account\": ",
                     entry.account.empty() ? std::string("null") : JsonString(entry.account), ", \"sid\": ",
-                    entry.sid.empty() ? std::string("null") : JsonText(entry.sid), ", \"action\": ",
+                    entry.sid.empty() ? std::string("null") : JsonString(entry.sid), ", \"action\": ",
                     bService ? std::string("null") : JsonString(entry.action), ", \"from\": ", JsonString(entry.from),
                     ", \"to\": ", JsonString(entry.to), "}");
     }
@@ -116,9 +123,9 @@ std::string LastServiceChangeJson(const ChangeHistory* history) {
         return "null";
     }
     std::string json = "{\"time\": ";
-    AppendParts(json, JsonText(IsoUtcTime(last->time)), ", \"account\": ",
+    AppendParts(json, JsonString(IsoUtcTime(last->time)), ", \"account\": ",
                 last->account.empty() ? std::string("null") : JsonString(last->account), ", \"sid\": ",
-                last->sid.empty() ? std::string("null") : JsonText(last->sid), ", \"from\": ", JsonString(last->from),
+                last->sid.empty() ? std::string("null") : JsonString(last->sid), ", \"from\": ", JsonString(last->from),
                 ", \"to\": ", JsonString(last->to), "}");
     return json;
 }

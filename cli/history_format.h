@@ -20,5 +20,7 @@ std::string LastServiceChangeJson(const ChangeHistory* history);
 // A JSON string of UTF-16 text: quotes, backslashes, control and non-ASCII
 // characters escaped.
 std::string JsonString(const std::u16string& text);
+// The same of 8-bit text, each char taken as the UTF-16 unit it converts to.
+std::string JsonString(const std::string& text);
 
 }  // namespace kestrava::cli

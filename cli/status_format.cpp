@@ -91,8 +91,8 @@ std::string Quoted(const std::u16string& text) {
     return JsonString(text);
 }
 
-std::string Quoted(const char* ascii) {
-    return Quoted(std::u16string(ascii, ascii + std::char_traits<char>::length(ascii)));
+std::string Quoted(const std::string& text) {
+    return JsonString(text);
 }
 
 std::string HexBytes(const std::vector<std::uint8_t>& data, std::size_t limit) {
@@ -124,7 +124,7 @@ std::string ServiceStateText(const ServiceFacts& service) {
     if (const char* name = ServiceStateName(*service.currentState)) {
         return name;
     }
-    return "state " + std::to_string(*service.currentState);
+    return "state " + DecimalText(*service.currentState);
 }
 
 // ---- JSON ------------------------------------------------------------------
@@ -140,7 +140,7 @@ std::string JsonBool(bool value) {
 std::string JsonValueData(const StoredValue& value) {
     std::uint64_t number = 0;
     if (StoredNumber(value, number)) {
-        return std::to_string(number);
+        return DecimalText(number);
     }
     if (IsStringType(value.dwType)) {
         const std::vector<std::u16string> strings = StoredStrings(value);
@@ -158,7 +158,7 @@ std::string JsonValue(const StoredValue& value) {
     }
     const char* name = RegistryTypeName(value.dwType);
     return std::string(R"({"present": true, "type": )") + (name ? Quoted(name) : "null") +
-           ", \"type_code\": " + std::to_string(value.dwType) + ", \"size\": " + std::to_string(value.data.size()) +
+           ", \"type_code\": " + DecimalText(value.dwType) + ", \"size\": " + DecimalText(value.data.size()) +
            ", \"data\": " + JsonValueData(value) + "}";
 }
 
@@ -173,10 +173,10 @@ std::string JsonService(const ServiceFacts& service) {
     std::string json = "{\n";
     AppendParts(json, "    \"name\": ", Quoted(kUpdateServiceName), ",\n");
     AppendParts(json, "    \"present\": ", JsonOrNull(known, JsonBool(present)), ",\n");
-    AppendParts(json, "    \"error\": ", JsonOrNull(!known, std::to_string(service.dwError)), ",\n");
+    AppendParts(json, "    \"error\": ", JsonOrNull(!known, DecimalText(service.dwError)), ",\n");
     AppendParts(json, "    \"start_type\": ", JsonOrNull(startName != nullptr, startName ? Quoted(startName) : ""), ",\n");
     AppendParts(json, "    \"start_type_code\": ",
-                JsonOrNull(hasStart, hasStart ? std::to_string(*service.startType) : ""), ",\n");
+                JsonOrNull(hasStart, hasStart ? DecimalText(*service.startType) : ""), ",\n");
     AppendParts(json, "    \"delayed_start\": ",
                 JsonOrNull(present && service.delayedAutoStart.has_value(),
                            JsonBool(service.delayedAutoStart.value_or(false))),
@@ -195,7 +195,7 @@ std::string JsonSourceValue(const PolEntry& entry) {
         return "null";
     }
     if (entry.bNumber) {
-        return std::to_string(entry.dwNumber);
+        return DecimalText(entry.dwNumber);
     }
     return Quoted(RegistryTypeText(entry.dwType).c_str());
 }
@@ -230,7 +230,7 @@ std::string DescribeValue(const StoredValue& value) {
     }
     std::uint64_t number = 0;
     if (StoredNumber(value, number)) {
-        return value.dwType == kRegDword ? std::to_string(number) : RegistryTypeText(value.dwType) + " " + std::to_string(number);
+        return value.dwType == kRegDword ? DecimalText(number) : RegistryTypeText(value.dwType) + " " + DecimalText(number);
     }
     if (IsStringType(value.dwType)) {
         const std::vector<std::u16string> strings = StoredStrings(value);
@@ -244,7 +244,7 @@ std::string DescribeValue(const StoredValue& value) {
     }
     std::string text = RegistryTypeText(value.dwType);
     if (value.dwType == kRegDword || value.dwType == kRegDwordBigEndian || value.dwType == kRegQword) {
-        text += " of " + std::to_string(value.data.size()) + " bytes";
+        text += " of " + DecimalText(value.data.size()) + " bytes";
     }
     return text + " " + HexBytes(value.data, kShownBytesLimit);
 }
@@ -254,7 +254,7 @@ std::string DescribeStartType(const ServiceFacts& service) {
     case ServicePresence::Missing:
         return "missing";
     case ServicePresence::Unreadable:
-        return "could not be read (error " + std::to_string(service.dwError) + ")";
+        return "could not be read (error " + DecimalText(service.dwError) + ")";
     case ServicePresence::Present:
         break;
     }
@@ -267,7 +267,7 @@ std::string DescribeStartType(const ServiceFacts& service) {
     if (startType == kServiceAutoStart && service.delayedAutoStart == true) {
         text += ", delayed start";
     }
-    return text + " (" + std::to_string(startType) + ")";
+    return text + " (" + DecimalText(startType) + ")";
 }
 
 std::string DescribeGuard(const GuardFacts& guard) {
@@ -279,7 +279,7 @@ std::string DescribeGuard(const GuardFacts& guard) {
     if (guard.putBacks == 0) {
         return text + "; has not put the service back";
     }
-    text += "; put the service back " + std::to_string(guard.putBacks) + (guard.putBacks == 1 ? " time" : " times");
+    text += "; put the service back " + DecimalText(guard.putBacks) + (guard.putBacks == 1 ? " time" : " times");
     if (guard.lastPutBack) {
         text += ", last at " + GuardTimeText(*guard.lastPutBack);
     }
@@ -289,7 +289,7 @@ std::string DescribeGuard(const GuardFacts& guard) {
 std::string FormatStatusText(const StatusReport& report, const std::vector<StatusNote>& notes,
                              const GuardFacts& guard) {
     std::string text = std::string(StatusVerdictLine(report.on)) + "\n";
-    text += "Policy key: " + PolicyKeyName() + " (" + std::to_string(report.policy.nRegistryView) +
+    text += "Policy key: " + PolicyKeyName() + " (" + DecimalText(report.policy.nRegistryView) +
             "-bit registry view)" + (report.policy.bKeyExists ? "" : ", absent") + "\n";
     for (std::size_t i = 0; i < report.policy.values.size(); ++i) {
         text += std::string("  ") + kPolicyValueNames[i] + ": " + DescribeValue(report.policy.values[i]) + "\n";
@@ -312,7 +312,7 @@ std::string FormatStatusJson(const StatusReport& report, const std::vector<Statu
     AppendParts(json, "  \"status\": ", report.on ? "\"enabled\"" : "\"disabled\"", ",\n");
     json += "  \"policy\": {\n";
     AppendParts(json, "    \"key\": ", Quoted(PolicyKeyName().c_str()), ",\n");
-    AppendParts(json, "    \"registry_view\": ", std::to_string(report.policy.nRegistryView), ",\n");
+    AppendParts(json, "    \"registry_view\": ", DecimalText(report.policy.nRegistryView), ",\n");
     AppendParts(json, "    \"key_exists\": ", JsonBool(report.policy.bKeyExists), ",\n");
     json += "    \"values\": {\n";
     for (std::size_t i = 0; i < report.policy.values.size(); ++i) {
@@ -323,7 +323,7 @@ std::string FormatStatusJson(const StatusReport& report, const std::vector<Statu
     AppendParts(json, "  \"service\": ", JsonService(report.service), ",\n");
     json += "  \"guard\": {\"installed\": " + JsonBool(guard.bInstalled) + ", \"running\": " +
             JsonOrNull(!guard.bInstalled || guard.running.has_value(), JsonBool(guard.running.value_or(false))) +
-            ", \"put_backs\": " + std::to_string(guard.putBacks) + ", \"last_put_back\": " +
+            ", \"put_backs\": " + DecimalText(guard.putBacks) + ", \"last_put_back\": " +
             JsonOrNull(guard.lastPutBack.has_value(),
                        guard.lastPutBack ? Quoted(GuardTimeText(*guard.lastPutBack).c_str()) : "") +
             "},\n";
