@@ -6,6 +6,10 @@ namespace kestrava::cli {
 
 namespace {
 
+std::string JsonText(const std::string& text) {
+    return JsonString(text.data(), text.size());
+}
+
 // One unit of a JSON string, escaped where it has to be or is not ASCII.
 void AppendJsonUnit(std::string& quoted, char16_t unit) {
     if (unit == u'"' || unit == u'\\') {
@@ -48,10 +52,10 @@ std::string JsonString(const std::u16string& text) {
     return quoted;
 }
 
-std::string JsonString(const std::string& text) {
+std::string JsonString(const char* text, std::size_t size) {
     std::string quoted = "\"";
-    for (const char unit : text) {
-        AppendJsonUnit(quoted, static_cast<char16_t>(unit));
+    for (std::size_t i = 0; i < size; ++i) {
+        AppendJsonUnit(quoted, static_cast<char16_t>(text[i]));
     }
     quoted += '"';
     return quoted;
@@ -91,24 +95,24 @@ std::string FormatHistoryJson(const ChangeHistory& history) {
     AppendParts(json, DecimalText(history.nDays), ",\n  \"searches\": [");
     for (std::size_t i = 0; i < history.searches.size(); ++i) {
         const LogSearch& search = history.searches[i];
-        AppendParts(json, i == 0 ? "\n" : ",\n", "    {\"log\": ", JsonString(search.logName), ", \"readable\": ",
+        AppendParts(json, i == 0 ? "\n" : ",\n", "    {\"log\": ", JsonText(search.logName), ", \"readable\": ",
                     search.problem.empty() ? "true" : "false", ", \"problem\": ",
-                    search.problem.empty() ? std::string("null") : JsonString(search.problem),
+                    search.problem.empty() ? std::string("null") : JsonText(search.problem),
                     ", \"records_scanned\": ", DecimalText(search.nScanned), ", \"oldest_scanned\": ",
-                    search.oldestSeen ? JsonString(IsoUtcTime(*search.oldestSeen)) : std::string("null"),
+                    search.oldestSeen ? JsonText(IsoUtcTime(*search.oldestSeen)) : std::string("null"),
                     ", \"limit_reached\": ", search.bLimitReached ? "true" : "false", ", \"damaged_record\": ",
-                    search.bDamaged ? JsonString(search.damage) : std::string("null"), "}");
+                    search.bDamaged ? JsonText(search.damage) : std::string("null"), "}");
     }
     json += history.searches.empty() ? "],\n" : "\n  ],\n";
     json += "  \"entries\": [";
     for (std::size_t i = 0; i < history.entries.size(); ++i) {
         const HistoryEntry& entry = history.entries[i];
         const bool bService = entry.kind == HistoryEntryKind::ServiceStartType;
-        AppendParts(json, i == 0 ? "\n" : ",\n", "    {\"time\": ", JsonString(IsoUtcTime(entry.time)), ", \"kind\": ",
+        AppendParts(json, i == 0 ? "\n" : ",\n", "    {\"time\": ", JsonText(IsoUtcTime(entry.time)), ", \"kind\": ",
                     bService ? "\"service_start_type\"" : "\"kestrava_change\"", ", \"event_id\": ",
                     DecimalText(entry.wEventId), ", \"account\": ",
                     entry.account.empty() ? std::string("null") : JsonString(entry.account), ", \"sid\": ",
-                    entry.sid.empty() ? std::string("null") : JsonString(entry.sid), ", \"action\": ",
+                    entry.sid.empty() ? std::string("null") : JsonText(entry.sid), ", \"action\": ",
                     bService ? std::string("null") : JsonString(entry.action), ", \"from\": ", JsonString(entry.from),
                     ", \"to\": ", JsonString(entry.to), "}");
     }
@@ -123,9 +127,9 @@ std::string LastServiceChangeJson(const ChangeHistory* history) {
         return "null";
     }
     std::string json = "{\"time\": ";
-    AppendParts(json, JsonString(IsoUtcTime(last->time)), ", \"account\": ",
+    AppendParts(json, JsonText(IsoUtcTime(last->time)), ", \"account\": ",
                 last->account.empty() ? std::string("null") : JsonString(last->account), ", \"sid\": ",
-                last->sid.empty() ? std::string("null") : JsonString(last->sid), ", \"from\": ", JsonString(last->from),
+                last->sid.empty() ? std::string("null") : JsonText(last->sid), ", \"from\": ", JsonString(last->from),
                 ", \"to\": ", JsonString(last->to), "}");
     return json;
 }

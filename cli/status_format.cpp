@@ -91,8 +91,8 @@ std::string Quoted(const std::u16string& text) {
     return JsonString(text);
 }
 
-std::string Quoted(const std::string& text) {
-    return JsonString(text);
+std::string Quoted(const char* ascii) {
+    return JsonString(ascii, std::char_traits<char>::length(ascii));
 }
 
 std::string HexBytes(const std::vector<std::uint8_t>& data, std::size_t limit) {
@@ -112,9 +112,10 @@ std::string HexBytes(const std::vector<std::uint8_t>& data, std::size_t limit) {
 std::string StringList(const std::vector<std::u16string>& strings) {
     std::string list = "[";
     for (std::size_t i = 0; i < strings.size(); ++i) {
-        list += (i == 0 ? "" : ", ") + Quoted(strings[i]);
+        AppendParts(list, i == 0 ? "" : ", ", Quoted(strings[i]));
     }
-    return list + "]";
+    list += ']';
+    return list;
 }
 
 std::string ServiceStateText(const ServiceFacts& service) {
@@ -157,9 +158,13 @@ std::string JsonValue(const StoredValue& value) {
         return R"({"present": false, "type": null, "type_code": null, "size": null, "data": null})";
     }
     const char* name = RegistryTypeName(value.dwType);
-    return std::string(R"({"present": true, "type": )") + (name ? Quoted(name) : "null") +
-           ", \"type_code\": " + DecimalText(value.dwType) + ", \"size\": " + DecimalText(value.data.size()) +
-           ", \"data\": " + JsonValueData(value) + "}";
+    std::string json = R"({"present": true, "type": )";
+    AppendParts(json, name ? Quoted(name) : std::string("null"), ", \"type_code\": ");
+    AppendDecimal(json, value.dwType);
+    json += ", \"size\": ";
+    AppendDecimal(json, value.data.size());
+    AppendParts(json, ", \"data\": ", JsonValueData(value), "}");
+    return json;
 }
 
 std::string JsonService(const ServiceFacts& service) {
@@ -204,18 +209,19 @@ std::string JsonPolicySources(const std::vector<PolicySource>& sources) {
     std::string json = "[";
     for (std::size_t i = 0; i < sources.size(); ++i) {
         const PolicySource& source = sources[i];
-        json += std::string(i == 0 ? "\n" : ",\n") + "    {\"source\": " + Quoted(PolicySourceId(source.kind)) +
-                ", \"where\": " + Quoted(source.where.c_str()) +
-                ", \"name\": " + JsonOrNull(!source.name.empty(), Quoted(source.name.c_str())) +
-                ", \"readable\": " + JsonBool(source.bReadable) +
-                ", \"problem\": " + JsonOrNull(!source.bReadable, Quoted(source.problem.c_str())) + ", \"values\": {";
+        AppendParts(json, i == 0 ? "\n" : ",\n", "    {\"source\": ", Quoted(PolicySourceId(source.kind)),
+                    ", \"where\": ", Quoted(source.where.c_str()),
+                    ", \"name\": ", JsonOrNull(!source.name.empty(), Quoted(source.name.c_str())),
+                    ", \"readable\": ", JsonBool(source.bReadable),
+                    ", \"problem\": ", JsonOrNull(!source.bReadable, Quoted(source.problem.c_str())), ", \"values\": {");
         for (std::size_t v = 0; v < source.values.size(); ++v) {
-            json += std::string(v == 0 ? "" : ", ") + Quoted(source.values[v].name) + ": " +
-                    JsonSourceValue(source.values[v].entry);
+            AppendParts(json, v == 0 ? "" : ", ", Quoted(source.values[v].name), ": ",
+                        JsonSourceValue(source.values[v].entry));
         }
         json += "}}";
     }
-    return json + (sources.empty() ? "]" : "\n  ]");
+    json += sources.empty() ? "]" : "\n  ]";
+    return json;
 }
 
 }  // namespace
@@ -288,20 +294,20 @@ std::string DescribeGuard(const GuardFacts& guard) {
 
 std::string FormatStatusText(const StatusReport& report, const std::vector<StatusNote>& notes,
                              const GuardFacts& guard) {
-    std::string text = std::string(StatusVerdictLine(report.on)) + "\n";
-    text += "Policy key: " + PolicyKeyName() + " (" + DecimalText(report.policy.nRegistryView) +
-            "-bit registry view)" + (report.policy.bKeyExists ? "" : ", absent") + "\n";
+    std::string text = StatusVerdictLine(report.on);
+    AppendParts(text, "\nPolicy key: ", PolicyKeyName(), " (");
+    AppendDecimal(text, report.policy.nRegistryView);
+    AppendParts(text, "-bit registry view)", report.policy.bKeyExists ? "" : ", absent", "\n");
     for (std::size_t i = 0; i < report.policy.values.size(); ++i) {
-        text += std::string("  ") + kPolicyValueNames[i] + ": " + DescribeValue(report.policy.values[i]) + "\n";
+        AppendParts(text, "  ", kPolicyValueNames[i], ": ", DescribeValue(report.policy.values[i]), "\n");
     }
-    text += std::string("Service ") + kUpdateServiceName + ": " + DescribeStartType(report.service);
+    AppendParts(text, "Service ", kUpdateServiceName, ": ", DescribeStartType(report.service));
     if (report.service.presence == ServicePresence::Present) {
-        text += ", " + ServiceStateText(report.service);
+        AppendParts(text, ", ", ServiceStateText(report.service));
     }
-    text += "\n";
-    text += "Kestrava Guard: " + DescribeGuard(guard) + "\n";
+    AppendParts(text, "\nKestrava Guard: ", DescribeGuard(guard), "\n");
     for (const StatusNote& note : notes) {
-        text += "Note: " + note.text + "\n";
+        AppendParts(text, "Note: ", note.text, "\n");
     }
     return text;
 }
@@ -321,12 +327,14 @@ std::string FormatStatusJson(const StatusReport& report, const std::vector<Statu
     }
     json += "    }\n  },\n";
     AppendParts(json, "  \"service\": ", JsonService(report.service), ",\n");
-    json += "  \"guard\": {\"installed\": " + JsonBool(guard.bInstalled) + ", \"running\": " +
-            JsonOrNull(!guard.bInstalled || guard.running.has_value(), JsonBool(guard.running.value_or(false))) +
-            ", \"put_backs\": " + DecimalText(guard.putBacks) + ", \"last_put_back\": " +
-            JsonOrNull(guard.lastPutBack.has_value(),
-                       guard.lastPutBack ? Quoted(GuardTimeText(*guard.lastPutBack).c_str()) : "") +
-            "},\n";
+    AppendParts(json, "  \"guard\": {\"installed\": ", JsonBool(guard.bInstalled), ", \"running\": ",
+                JsonOrNull(!guard.bInstalled || guard.running.has_value(), JsonBool(guard.running.value_or(false))),
+                ", \"put_backs\": ");
+    AppendDecimal(json, guard.putBacks);
+    AppendParts(json, ", \"last_put_back\": ",
+                JsonOrNull(guard.lastPutBack.has_value(),
+                           guard.lastPutBack ? Quoted(GuardTimeText(*guard.lastPutBack).c_str()) : ""),
+                "},\n");
     AppendParts(json, "  \"policy_sources\": ", JsonPolicySources(sources), ",\n");
     AppendParts(json, "  \"last_service_change\": ",
                 LastServiceChangeJson(report.serviceHistory ? &*report.serviceHistory : nullptr), ",\n");
