@@ -194,6 +194,13 @@ void LogScan::SetDamaged(EventRecordProblem problem) {
     m_search.damage = EventRecordProblemText(problem);
 }
 
+ChangeHistory::ChangeHistory() = default;
+ChangeHistory::ChangeHistory(const ChangeHistory& other) = default;
+ChangeHistory::ChangeHistory(ChangeHistory&& other) noexcept = default;
+ChangeHistory& ChangeHistory::operator=(const ChangeHistory& other) = default;
+ChangeHistory& ChangeHistory::operator=(ChangeHistory&& other) noexcept = default;
+ChangeHistory::~ChangeHistory() = default;
+
 // A stable merge sort of positions by time, then one move of each entry to
 // its place: std::stable_sort on the entries themselves instantiates its
 // adaptive merges, rotations and buffer for the whole entry (about 2.5 KB).

@@ -99,6 +99,16 @@ private:
 };
 
 struct ChangeHistory {
+    // Made, copied and freed out of line: a status report carries one, and
+    // inlined at every report's copy and end its entries' strings would be
+    // freed by a copy of the same code each time.
+    ChangeHistory();
+    ChangeHistory(const ChangeHistory& other);
+    ChangeHistory(ChangeHistory&& other) noexcept;
+    ChangeHistory& operator=(const ChangeHistory& other);
+    ChangeHistory& operator=(ChangeHistory&& other) noexcept;
+    ~ChangeHistory();
+
     std::uint32_t nDays = kDefaultHistoryDays;
     std::vector<LogSearch> searches;   // System, then Application
     std::vector<HistoryEntry> entries; // newest first
