@@ -235,24 +235,32 @@ std::string DescribeValue(const StoredValue& value) {
         return "absent";
     }
     std::uint64_t number = 0;
+    std::string text;
     if (StoredNumber(value, number)) {
-        return value.dwType == kRegDword ? DecimalText(number) : RegistryTypeText(value.dwType) + " " + DecimalText(number);
+        if (value.dwType != kRegDword) {
+            AppendParts(text, RegistryTypeText(value.dwType), " ");
+        }
+        AppendDecimal(text, number);
+        return text;
     }
+    text = RegistryTypeText(value.dwType);
     if (IsStringType(value.dwType)) {
         const std::vector<std::u16string> strings = StoredStrings(value);
-        if (value.dwType == kRegMultiSz) {
-            return RegistryTypeText(value.dwType) + " " + StringList(strings);
-        }
-        return RegistryTypeText(value.dwType) + " " + Quoted(strings.empty() ? std::u16string() : strings.front());
+        AppendParts(text, " ", value.dwType == kRegMultiSz ? StringList(strings)
+                                                           : Quoted(strings.empty() ? std::u16string() : strings.front()));
+        return text;
     }
     if (value.data.empty()) {
-        return RegistryTypeText(value.dwType) + " (empty)";
+        text += " (empty)";
+        return text;
     }
-    std::string text = RegistryTypeText(value.dwType);
     if (value.dwType == kRegDword || value.dwType == kRegDwordBigEndian || value.dwType == kRegQword) {
-        text += " of " + DecimalText(value.data.size()) + " bytes";
+        text += " of ";
+        AppendDecimal(text, value.data.size());
+        text += " bytes";
     }
-    return text + " " + HexBytes(value.data, kShownBytesLimit);
+    AppendParts(text, " ", HexBytes(value.data, kShownBytesLimit));
+    return text;
 }
 
 std::string DescribeStartType(const ServiceFacts& service) {
@@ -273,7 +281,10 @@ std::string DescribeStartType(const ServiceFacts& service) {
     if (startType == kServiceAutoStart && service.delayedAutoStart == true) {
         text += ", delayed start";
     }
-    return text + " (" + DecimalText(startType) + ")";
+    text += " (";
+    AppendDecimal(text, startType);
+    text += ')';
+    return text;
 }
 
 std::string DescribeGuard(const GuardFacts& guard) {
@@ -283,11 +294,14 @@ std::string DescribeGuard(const GuardFacts& guard) {
     std::string text = "installed, ";
     text += !guard.running ? "state unknown" : *guard.running ? "running" : "not running";
     if (guard.putBacks == 0) {
-        return text + "; has not put the service back";
+        text += "; has not put the service back";
+        return text;
     }
-    text += "; put the service back " + DecimalText(guard.putBacks) + (guard.putBacks == 1 ? " time" : " times");
+    text += "; put the service back ";
+    AppendDecimal(text, guard.putBacks);
+    text += guard.putBacks == 1 ? " time" : " times";
     if (guard.lastPutBack) {
-        text += ", last at " + GuardTimeText(*guard.lastPutBack);
+        AppendParts(text, ", last at ", GuardTimeText(*guard.lastPutBack));
     }
     return text;
 }
@@ -353,7 +367,11 @@ ChangeText FormatChange(const StatusReport& before, const StatusReport& after) {
     ChangeText change{"", true};
     const auto line = [&change](const std::string& label, const std::string& was, const std::string& is,
                                 bool same) {
-        change.text += label + ": " + (same ? is + " (unchanged)" : was + " -> " + is) + "\n";
+        if (same) {
+            AppendParts(change.text, label, ": ", is, " (unchanged)\n");
+        } else {
+            AppendParts(change.text, label, ": ", was, " -> ", is, "\n");
+        }
         change.bUnchanged = change.bUnchanged && same;
     };
     for (std::size_t i = 0; i < before.policy.values.size(); ++i) {

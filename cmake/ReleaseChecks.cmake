@@ -34,10 +34,10 @@ set(KESTRAVA_RELEASE_CHECK ${PROJECT_SOURCE_DIR}/tests/release/check_release_pro
 # small room up to the next whole KiB. Kestrava.exe (173 KiB: the window,
 # the status with the System log's last start-type change of the service
 # for its tip, the guard's tip, the version check) and kestravac.exe
-# (112 KiB: the commands, the detailed status, the history of both logs)
+# (111.5 KiB: the commands, the detailed status, the history of both logs)
 # carry the reading of the event logs, the edition and the Medic service.
 set(KESTRAVA_SIZE_BUDGET_KIB_Kestrava 174)
-set(KESTRAVA_SIZE_BUDGET_KIB_kestravac 113)
+set(KESTRAVA_SIZE_BUDGET_KIB_kestravac 112)
 set(KESTRAVA_SIZE_BUDGET_KIB_KestravaGuard 70)
 
 # Without python3 the checks are registered all the same, each running a
