@@ -15,7 +15,7 @@ unsigned __stdcall StatusCauseThread(void* param) {
     StatusReport report = ReadStatusReport();
     std::string sentence;
     if (PolicyOffServiceSetToStart(report)) {
-        report.serviceHistory = ReadChangeHistory(kDefaultHistoryDays, HistoryLogs::System);
+        report.serviceHistory = ReadServiceHistory(kDefaultHistoryDays);
         sentence = PolicyOffServiceSetToStartText(report);
     }
     (*channel)->Deliver(std::move(sentence));

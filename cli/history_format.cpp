@@ -6,12 +6,23 @@ namespace kestrava::cli {
 
 namespace {
 
-std::u16string Wide(const std::string& ascii) {
-    return std::u16string(ascii.begin(), ascii.end());
+std::string JsonText(const std::string& text) {
+    return JsonString(text.data(), text.size());
 }
 
-std::string JsonText(const std::string& ascii) {
-    return JsonString(Wide(ascii));
+// One unit of a JSON string, escaped where it has to be or is not ASCII.
+void AppendJsonUnit(std::string& quoted, char16_t unit) {
+    if (unit == u'"' || unit == u'\\') {
+        quoted += '\\';
+        quoted += static_cast<char>(unit);
+    } else if (unit >= 0x20 && unit < 0x7F) {
+        quoted += static_cast<char>(unit);
+    } else {
+        quoted += "\\u";
+        for (int shift = 12; shift >= 0; shift -= 4) {
+            quoted += "0123456789abcdef"[(unit >> shift) & 0xF];
+        }
+    }
 }
 
 std::string When(const HistoryEntry& entry) {
@@ -35,31 +46,31 @@ std::string SearchesText(const ChangeHistory& history) {
 std::string JsonString(const std::u16string& text) {
     std::string quoted = "\"";
     for (const char16_t unit : text) {
-        if (unit == u'"' || unit == u'\\') {
-            quoted += '\\';
-            quoted += static_cast<char>(unit);
-        } else if (unit >= 0x20 && unit < 0x7F) {
-            quoted += static_cast<char>(unit);
-        } else {
-            quoted += "\\u";
-            for (int shift = 12; shift >= 0; shift -= 4) {
-                quoted += "0123456789abcdef"[(unit >> shift) & 0xF];
-            }
-        }
+        AppendJsonUnit(quoted, unit);
     }
-    return quoted + "\"";
+    quoted += '"';
+    return quoted;
+}
+
+std::string JsonString(const char* text, std::size_t size) {
+    std::string quoted = "\"";
+    for (std::size_t i = 0; i < size; ++i) {
+        AppendJsonUnit(quoted, static_cast<char16_t>(text[i]));
+    }
+    quoted += '"';
+    return quoted;
 }
 
 std::string FormatHistoryText(const ChangeHistory& history) {
     std::string text = "Changes to Automatic Updates in the last ";
-    AppendParts(text, std::to_string(history.nDays), history.nDays == 1 ? " day" : " days", ", newest first:\n");
+    AppendParts(text, DecimalText(history.nDays), history.nDays == 1 ? " day" : " days", ", newest first:\n");
     for (const HistoryEntry& entry : history.entries) {
         AppendParts(text, When(entry));
         if (entry.kind == HistoryEntryKind::ServiceStartType) {
             AppendParts(text, "  Windows Update service start type: ", AsciiShown(entry.from), " -> ",
                         AsciiShown(entry.to), ", by ", Account(entry), "\n");
         } else {
-            AppendParts(text, "  Kestrava ", AsciiShown(entry.action), " (event ", std::to_string(entry.wEventId),
+            AppendParts(text, "  Kestrava ", AsciiShown(entry.action), " (event ", DecimalText(entry.wEventId),
                         "), by ", Account(entry), "\n");
             if (!entry.from.empty() || !entry.to.empty()) {
                 AppendParts(text, "    before: ", AsciiShown(entry.from), "\n    after:  ", AsciiShown(entry.to), "\n");
@@ -81,13 +92,13 @@ std::string FormatHistoryText(const ChangeHistory& history) {
 
 std::string FormatHistoryJson(const ChangeHistory& history) {
     std::string json = "{\n  \"days\": ";
-    AppendParts(json, std::to_string(history.nDays), ",\n  \"searches\": [");
+    AppendParts(json, DecimalText(history.nDays), ",\n  \"searches\": [");
     for (std::size_t i = 0; i < history.searches.size(); ++i) {
         const LogSearch& search = history.searches[i];
         AppendParts(json, i == 0 ? "\n" : ",\n", "    {\"log\": ", JsonText(search.logName), ", \"readable\": ",
                     search.problem.empty() ? "true" : "false", ", \"problem\": ",
                     search.problem.empty() ? std::string("null") : JsonText(search.problem),
-                    ", \"records_scanned\": ", std::to_string(search.nScanned), ", \"oldest_scanned\": ",
+                    ", \"records_scanned\": ", DecimalText(search.nScanned), ", \"oldest_scanned\": ",
                     search.oldestSeen ? JsonText(IsoUtcTime(*search.oldestSeen)) : std::string("null"),
                     ", \"limit_reached\": ", search.bLimitReached ? "true" : "false", ", \"damaged_record\": ",
                     search.bDamaged ? JsonText(search.damage) : std::string("null"), "}");
@@ -99,7 +110,7 @@ std::string FormatHistoryJson(const ChangeHistory& history) {
         const bool bService = entry.kind == HistoryEntryKind::ServiceStartType;
         AppendParts(json, i == 0 ? "\n" : ",\n", "    {\"time\": ", JsonText(IsoUtcTime(entry.time)), ", \"kind\": ",
                     bService ? "\"service_start_type\"" : "\"kestrava_change\"", ", \"event_id\": ",
-                    std::to_string(entry.wEventId), ", \"account\": ",
+                    DecimalText(entry.wEventId), ", \"account\": ",
                     entry.account.empty() ? std::string("null") : JsonString(entry.account), ", \"sid\": ",
                     entry.sid.empty() ? std::string("null") : JsonText(entry.sid), ", \"action\": ",
                     bService ? std::string("null") : JsonString(entry.action), ", \"from\": ", JsonString(entry.from),

@@ -4,6 +4,7 @@
 // escaped. Portable: no Windows header.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "update/eventlog/change_history.h"
@@ -20,5 +21,8 @@ std::string LastServiceChangeJson(const ChangeHistory* history);
 // A JSON string of UTF-16 text: quotes, backslashes, control and non-ASCII
 // characters escaped.
 std::string JsonString(const std::u16string& text);
+// The same of size chars of 8-bit text, each taken as the UTF-16 unit it
+// converts to.
+std::string JsonString(const char* text, std::size_t size);
 
 }  // namespace kestrava::cli

@@ -8,6 +8,7 @@
 #include "cli/history_format.h"
 #include "cli/status_format.h"
 #include "common/system_error_text.h"
+#include "common/text_append.h"
 #include "update/change/apply_change.h"
 #include "update/guard/guard_facts_reader.h"
 #include "update/eventlog/change_history_reader.h"
@@ -54,7 +55,7 @@ std::string ServiceReason(const ServiceFacts& service) {
 
 int RunStatus(const Command& command, TextOut& out) {
     StatusReport report = ReadStatusReport();
-    report.serviceHistory = ReadChangeHistory(kDefaultHistoryDays, HistoryLogs::System);
+    report.serviceHistory = ReadServiceHistory(kDefaultHistoryDays);
     const std::vector<PolicySource> sources = ReadPolicySources();
     std::vector<StatusNote> notes = FindStatusNotes(report);
     for (StatusNote& note : FindPolicySourceNotes(sources, report.policy)) {
@@ -68,7 +69,7 @@ int RunStatus(const Command& command, TextOut& out) {
 // Reading a log never changes the exit code: a log that could not be read
 // is said in the output.
 int RunHistory(const Command& command, TextOut& out) {
-    const ChangeHistory history = ReadChangeHistory(command.nDays, HistoryLogs::SystemAndApplication);
+    const ChangeHistory history = ReadChangeHistory(command.nDays);
     out << (command.bJson ? FormatHistoryJson(history) : FormatHistoryText(history));
     return kExitSuccess;
 }
@@ -109,7 +110,7 @@ int ReportServiceNotSwitched(TextOut& err, const ChangeResult& result) {
 // the outcome; problems go to err. Returns the exit code.
 int ReportChange(const ChangeResult& result, std::uint32_t nWaitSeconds, TextOut& out, TextOut& err) {
     if (result.outcome == ChangeOutcome::Busy) {
-        err << "kestravac: Another change to Automatic Updates is in progress (waited " << std::to_string(nWaitSeconds)
+        err << "kestravac: Another change to Automatic Updates is in progress (waited " << DecimalText(nWaitSeconds)
             << (nWaitSeconds == 1 ? " second" : " seconds") << "). Nothing was changed; try again when it has "
             << "finished.\n";
         return kExitBusy;

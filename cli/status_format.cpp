@@ -92,7 +92,7 @@ std::string Quoted(const std::u16string& text) {
 }
 
 std::string Quoted(const char* ascii) {
-    return Quoted(std::u16string(ascii, ascii + std::char_traits<char>::length(ascii)));
+    return JsonString(ascii, std::char_traits<char>::length(ascii));
 }
 
 std::string HexBytes(const std::vector<std::uint8_t>& data, std::size_t limit) {
@@ -112,9 +112,10 @@ std::string HexBytes(const std::vector<std::uint8_t>& data, std::size_t limit) {
 std::string StringList(const std::vector<std::u16string>& strings) {
     std::string list = "[";
     for (std::size_t i = 0; i < strings.size(); ++i) {
-        list += (i == 0 ? "" : ", ") + Quoted(strings[i]);
+        AppendParts(list, i == 0 ? "" : ", ", Quoted(strings[i]));
     }
-    return list + "]";
+    list += ']';
+    return list;
 }
 
 std::string ServiceStateText(const ServiceFacts& service) {
@@ -124,7 +125,7 @@ std::string ServiceStateText(const ServiceFacts& service) {
     if (const char* name = ServiceStateName(*service.currentState)) {
         return name;
     }
-    return "state " + std::to_string(*service.currentState);
+    return "state " + DecimalText(*service.currentState);
 }
 
 // ---- JSON ------------------------------------------------------------------
@@ -140,7 +141,7 @@ std::string JsonBool(bool value) {
 std::string JsonValueData(const StoredValue& value) {
     std::uint64_t number = 0;
     if (StoredNumber(value, number)) {
-        return std::to_string(number);
+        return DecimalText(number);
     }
     if (IsStringType(value.dwType)) {
         const std::vector<std::u16string> strings = StoredStrings(value);
@@ -157,9 +158,13 @@ std::string JsonValue(const StoredValue& value) {
         return R"({"present": false, "type": null, "type_code": null, "size": null, "data": null})";
     }
     const char* name = RegistryTypeName(value.dwType);
-    return std::string(R"({"present": true, "type": )") + (name ? Quoted(name) : "null") +
-           ", \"type_code\": " + std::to_string(value.dwType) + ", \"size\": " + std::to_string(value.data.size()) +
-           ", \"data\": " + JsonValueData(value) + "}";
+    std::string json = R"({"present": true, "type": )";
+    AppendParts(json, name ? Quoted(name) : std::string("null"), ", \"type_code\": ");
+    AppendDecimal(json, value.dwType);
+    json += ", \"size\": ";
+    AppendDecimal(json, value.data.size());
+    AppendParts(json, ", \"data\": ", JsonValueData(value), "}");
+    return json;
 }
 
 std::string JsonService(const ServiceFacts& service) {
@@ -173,10 +178,10 @@ std::string JsonService(const ServiceFacts& service) {
     std::string json = "{\n";
     AppendParts(json, "    \"name\": ", Quoted(kUpdateServiceName), ",\n");
     AppendParts(json, "    \"present\": ", JsonOrNull(known, JsonBool(present)), ",\n");
-    AppendParts(json, "    \"error\": ", JsonOrNull(!known, std::to_string(service.dwError)), ",\n");
+    AppendParts(json, "    \"error\": ", JsonOrNull(!known, DecimalText(service.dwError)), ",\n");
     AppendParts(json, "    \"start_type\": ", JsonOrNull(startName != nullptr, startName ? Quoted(startName) : ""), ",\n");
     AppendParts(json, "    \"start_type_code\": ",
-                JsonOrNull(hasStart, hasStart ? std::to_string(*service.startType) : ""), ",\n");
+                JsonOrNull(hasStart, hasStart ? DecimalText(*service.startType) : ""), ",\n");
     AppendParts(json, "    \"delayed_start\": ",
                 JsonOrNull(present && service.delayedAutoStart.has_value(),
                            JsonBool(service.delayedAutoStart.value_or(false))),
@@ -195,7 +200,7 @@ std::string JsonSourceValue(const PolEntry& entry) {
         return "null";
     }
     if (entry.bNumber) {
-        return std::to_string(entry.dwNumber);
+        return DecimalText(entry.dwNumber);
     }
     return Quoted(RegistryTypeText(entry.dwType).c_str());
 }
@@ -204,18 +209,19 @@ std::string JsonPolicySources(const std::vector<PolicySource>& sources) {
     std::string json = "[";
     for (std::size_t i = 0; i < sources.size(); ++i) {
         const PolicySource& source = sources[i];
-        json += std::string(i == 0 ? "\n" : ",\n") + "    {\"source\": " + Quoted(PolicySourceId(source.kind)) +
-                ", \"where\": " + Quoted(source.where.c_str()) +
-                ", \"name\": " + JsonOrNull(!source.name.empty(), Quoted(source.name.c_str())) +
-                ", \"readable\": " + JsonBool(source.bReadable) +
-                ", \"problem\": " + JsonOrNull(!source.bReadable, Quoted(source.problem.c_str())) + ", \"values\": {";
+        AppendParts(json, i == 0 ? "\n" : ",\n", "    {\"source\": ", Quoted(PolicySourceId(source.kind)),
+                    ", \"where\": ", Quoted(source.where.c_str()),
+                    ", \"name\": ", JsonOrNull(!source.name.empty(), Quoted(source.name.c_str())),
+                    ", \"readable\": ", JsonBool(source.bReadable),
+                    ", \"problem\": ", JsonOrNull(!source.bReadable, Quoted(source.problem.c_str())), ", \"values\": {");
         for (std::size_t v = 0; v < source.values.size(); ++v) {
-            json += std::string(v == 0 ? "" : ", ") + Quoted(source.values[v].name) + ": " +
-                    JsonSourceValue(source.values[v].entry);
+            AppendParts(json, v == 0 ? "" : ", ", Quoted(source.values[v].name), ": ",
+                        JsonSourceValue(source.values[v].entry));
         }
         json += "}}";
     }
-    return json + (sources.empty() ? "]" : "\n  ]");
+    json += sources.empty() ? "]" : "\n  ]";
+    return json;
 }
 
 }  // namespace
@@ -229,24 +235,32 @@ std::string DescribeValue(const StoredValue& value) {
         return "absent";
     }
     std::uint64_t number = 0;
+    std::string text;
     if (StoredNumber(value, number)) {
-        return value.dwType == kRegDword ? std::to_string(number) : RegistryTypeText(value.dwType) + " " + std::to_string(number);
+        if (value.dwType != kRegDword) {
+            AppendParts(text, RegistryTypeText(value.dwType), " ");
+        }
+        AppendDecimal(text, number);
+        return text;
     }
+    text = RegistryTypeText(value.dwType);
     if (IsStringType(value.dwType)) {
         const std::vector<std::u16string> strings = StoredStrings(value);
-        if (value.dwType == kRegMultiSz) {
-            return RegistryTypeText(value.dwType) + " " + StringList(strings);
-        }
-        return RegistryTypeText(value.dwType) + " " + Quoted(strings.empty() ? std::u16string() : strings.front());
+        AppendParts(text, " ", value.dwType == kRegMultiSz ? StringList(strings)
+                                                           : Quoted(strings.empty() ? std::u16string() : strings.front()));
+        return text;
     }
     if (value.data.empty()) {
-        return RegistryTypeText(value.dwType) + " (empty)";
+        text += " (empty)";
+        return text;
     }
-    std::string text = RegistryTypeText(value.dwType);
     if (value.dwType == kRegDword || value.dwType == kRegDwordBigEndian || value.dwType == kRegQword) {
-        text += " of " + std::to_string(value.data.size()) + " bytes";
+        text += " of ";
+        AppendDecimal(text, value.data.size());
+        text += " bytes";
     }
-    return text + " " + HexBytes(value.data, kShownBytesLimit);
+    AppendParts(text, " ", HexBytes(value.data, kShownBytesLimit));
+    return text;
 }
 
 std::string DescribeStartType(const ServiceFacts& service) {
@@ -254,7 +268,7 @@ std::string DescribeStartType(const ServiceFacts& service) {
     case ServicePresence::Missing:
         return "missing";
     case ServicePresence::Unreadable:
-        return "could not be read (error " + std::to_string(service.dwError) + ")";
+        return "could not be read (error " + DecimalText(service.dwError) + ")";
     case ServicePresence::Present:
         break;
     }
@@ -267,7 +281,10 @@ std::string DescribeStartType(const ServiceFacts& service) {
     if (startType == kServiceAutoStart && service.delayedAutoStart == true) {
         text += ", delayed start";
     }
-    return text + " (" + std::to_string(startType) + ")";
+    text += " (";
+    AppendDecimal(text, startType);
+    text += ')';
+    return text;
 }
 
 std::string DescribeGuard(const GuardFacts& guard) {
@@ -277,31 +294,34 @@ std::string DescribeGuard(const GuardFacts& guard) {
     std::string text = "installed, ";
     text += !guard.running ? "state unknown" : *guard.running ? "running" : "not running";
     if (guard.putBacks == 0) {
-        return text + "; has not put the service back";
+        text += "; has not put the service back";
+        return text;
     }
-    text += "; put the service back " + std::to_string(guard.putBacks) + (guard.putBacks == 1 ? " time" : " times");
+    text += "; put the service back ";
+    AppendDecimal(text, guard.putBacks);
+    text += guard.putBacks == 1 ? " time" : " times";
     if (guard.lastPutBack) {
-        text += ", last at " + GuardTimeText(*guard.lastPutBack);
+        AppendParts(text, ", last at ", GuardTimeText(*guard.lastPutBack));
     }
     return text;
 }
 
 std::string FormatStatusText(const StatusReport& report, const std::vector<StatusNote>& notes,
                              const GuardFacts& guard) {
-    std::string text = std::string(StatusVerdictLine(report.on)) + "\n";
-    text += "Policy key: " + PolicyKeyName() + " (" + std::to_string(report.policy.nRegistryView) +
-            "-bit registry view)" + (report.policy.bKeyExists ? "" : ", absent") + "\n";
+    std::string text = StatusVerdictLine(report.on);
+    AppendParts(text, "\nPolicy key: ", PolicyKeyName(), " (");
+    AppendDecimal(text, report.policy.nRegistryView);
+    AppendParts(text, "-bit registry view)", report.policy.bKeyExists ? "" : ", absent", "\n");
     for (std::size_t i = 0; i < report.policy.values.size(); ++i) {
-        text += std::string("  ") + kPolicyValueNames[i] + ": " + DescribeValue(report.policy.values[i]) + "\n";
+        AppendParts(text, "  ", kPolicyValueNames[i], ": ", DescribeValue(report.policy.values[i]), "\n");
     }
-    text += std::string("Service ") + kUpdateServiceName + ": " + DescribeStartType(report.service);
+    AppendParts(text, "Service ", kUpdateServiceName, ": ", DescribeStartType(report.service));
     if (report.service.presence == ServicePresence::Present) {
-        text += ", " + ServiceStateText(report.service);
+        AppendParts(text, ", ", ServiceStateText(report.service));
     }
-    text += "\n";
-    text += "Kestrava Guard: " + DescribeGuard(guard) + "\n";
+    AppendParts(text, "\nKestrava Guard: ", DescribeGuard(guard), "\n");
     for (const StatusNote& note : notes) {
-        text += "Note: " + note.text + "\n";
+        AppendParts(text, "Note: ", note.text, "\n");
     }
     return text;
 }
@@ -312,7 +332,7 @@ std::string FormatStatusJson(const StatusReport& report, const std::vector<Statu
     AppendParts(json, "  \"status\": ", report.on ? "\"enabled\"" : "\"disabled\"", ",\n");
     json += "  \"policy\": {\n";
     AppendParts(json, "    \"key\": ", Quoted(PolicyKeyName().c_str()), ",\n");
-    AppendParts(json, "    \"registry_view\": ", std::to_string(report.policy.nRegistryView), ",\n");
+    AppendParts(json, "    \"registry_view\": ", DecimalText(report.policy.nRegistryView), ",\n");
     AppendParts(json, "    \"key_exists\": ", JsonBool(report.policy.bKeyExists), ",\n");
     json += "    \"values\": {\n";
     for (std::size_t i = 0; i < report.policy.values.size(); ++i) {
@@ -321,12 +341,14 @@ std::string FormatStatusJson(const StatusReport& report, const std::vector<Statu
     }
     json += "    }\n  },\n";
     AppendParts(json, "  \"service\": ", JsonService(report.service), ",\n");
-    json += "  \"guard\": {\"installed\": " + JsonBool(guard.bInstalled) + ", \"running\": " +
-            JsonOrNull(!guard.bInstalled || guard.running.has_value(), JsonBool(guard.running.value_or(false))) +
-            ", \"put_backs\": " + std::to_string(guard.putBacks) + ", \"last_put_back\": " +
-            JsonOrNull(guard.lastPutBack.has_value(),
-                       guard.lastPutBack ? Quoted(GuardTimeText(*guard.lastPutBack).c_str()) : "") +
-            "},\n";
+    AppendParts(json, "  \"guard\": {\"installed\": ", JsonBool(guard.bInstalled), ", \"running\": ",
+                JsonOrNull(!guard.bInstalled || guard.running.has_value(), JsonBool(guard.running.value_or(false))),
+                ", \"put_backs\": ");
+    AppendDecimal(json, guard.putBacks);
+    AppendParts(json, ", \"last_put_back\": ",
+                JsonOrNull(guard.lastPutBack.has_value(),
+                           guard.lastPutBack ? Quoted(GuardTimeText(*guard.lastPutBack).c_str()) : ""),
+                "},\n");
     AppendParts(json, "  \"policy_sources\": ", JsonPolicySources(sources), ",\n");
     AppendParts(json, "  \"last_service_change\": ",
                 LastServiceChangeJson(report.serviceHistory ? &*report.serviceHistory : nullptr), ",\n");
@@ -345,7 +367,11 @@ ChangeText FormatChange(const StatusReport& before, const StatusReport& after) {
     ChangeText change{"", true};
     const auto line = [&change](const std::string& label, const std::string& was, const std::string& is,
                                 bool same) {
-        change.text += label + ": " + (same ? is + " (unchanged)" : was + " -> " + is) + "\n";
+        if (same) {
+            AppendParts(change.text, label, ": ", is, " (unchanged)\n");
+        } else {
+            AppendParts(change.text, label, ": ", was, " -> ", is, "\n");
+        }
         change.bUnchanged = change.bUnchanged && same;
     };
     for (std::size_t i = 0; i < before.policy.values.size(); ++i) {

@@ -30,12 +30,14 @@ find_program(KESTRAVA_PYTHON3 python3)
 set(KESTRAVA_RELEASE_CHECK ${PROJECT_SOURCE_DIR}/tests/release/check_release_program.py)
 
 # The size budget of each shipped i686 program without its resources, in
-# KiB: written here and nowhere else. Kestrava.exe (was 154) and kestravac.exe
-# (was 100) grew by the reading of the event logs (the history, the cause of a
-# reverted service, the edition and the Medic service); these budgets hold
-# that growth and no more until it is trimmed back.
-set(KESTRAVA_SIZE_BUDGET_KIB_Kestrava 178)
-set(KESTRAVA_SIZE_BUDGET_KIB_kestravac 118)
+# KiB: written here and nowhere else; each is the program's size and the
+# small room up to the next whole KiB. Kestrava.exe (173 KiB: the window,
+# the status with the System log's last start-type change of the service
+# for its tip, the guard's tip, the version check) and kestravac.exe
+# (111.5 KiB: the commands, the detailed status, the history of both logs)
+# carry the reading of the event logs, the edition and the Medic service.
+set(KESTRAVA_SIZE_BUDGET_KIB_Kestrava 174)
+set(KESTRAVA_SIZE_BUDGET_KIB_kestravac 112)
 set(KESTRAVA_SIZE_BUDGET_KIB_KestravaGuard 70)
 
 # Without python3 the checks are registered all the same, each running a

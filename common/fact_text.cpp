@@ -85,7 +85,7 @@ std::string FileErrorPhrase(std::uint32_t dwError) {
     if (dwError == kErrorAccessDenied) {
         return "access denied";
     }
-    return "error " + std::to_string(dwError);
+    return "error " + DecimalText(dwError);
 }
 
 }  // namespace kestrava

@@ -17,19 +17,13 @@ inline void AppendPart(std::string& text, const std::string& part) {
     text += part;
 }
 
-// The decimal digits of a number: std::to_string makes a string of its own
-// for each, and for 64 bits brings a second conversion routine.
-inline void AppendDecimal(std::string& text, std::uint64_t value) {
-    char digits[20];
-    std::size_t n = 0;
-    do {
-        digits[n++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    while (n != 0) {
-        text += digits[--n];
-    }
-}
+// The decimal digits of a number, in one copy for the whole program:
+// std::to_string makes a string of its own for each and brings a
+// conversion routine (and its digit table) for each integer type.
+void AppendDecimal(std::string& text, std::uint64_t value);
+
+// The decimal digits of a number as a string of their own.
+std::string DecimalText(std::uint64_t value);
 
 template <typename... Parts>
 void AppendParts(std::string& text, const Parts&... parts) {

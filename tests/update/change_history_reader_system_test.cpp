@@ -83,7 +83,7 @@ protected:
     }
     static ChangeHistory Read(std::uint32_t nDays = 30) {
         const EventLogFunctions fake{&FakeOpen, &FakeRead, &FakeClose};
-        return ReadChangeHistory(nDays, HistoryLogs::System, fake);
+        return ReadServiceHistory(nDays, fake);
     }
     static std::vector<std::uint8_t> StartChange(std::uint32_t dwTime, const char* from, const char* to) {
         test::RecordSpec spec;
@@ -97,7 +97,7 @@ protected:
 };
 
 TEST_F(ChangeHistoryReaderTest, WinesEmptyLogsEndAtTheFirstReadWithoutAProblem) {
-    const ChangeHistory history = ReadChangeHistory(30, HistoryLogs::SystemAndApplication);
+    const ChangeHistory history = ReadChangeHistory(30);
     ASSERT_EQ(history.searches.size(), 2u);
     for (const LogSearch& search : history.searches) {
         SCOPED_TRACE(search.logName);

@@ -105,6 +105,30 @@ TEST(ChangeHistoryTest, TheScanStopsAtThePeriodsStartAndAtItsLimit) {
               "records or 3 seconds) before the start of the last 30 days");
 }
 
+// The status's search keeps the service's start-type changes only; the
+// history's keeps Kestrava's own events as well.
+TEST(ChangeHistoryTest, TheServiceSearchKeepsOnlyStartTypeChanges) {
+    const EventRecord serviceChange = Parsed(StartChange({"Windows Update", "disabled", "auto start"}, kNow - 60));
+    const EventRecord ours = Parsed(test::KestravaEventSpec(kNow - 120, "disable", "manual", "disabled"));
+    LogScan status("System", kNow, 1, u"Windows Update", &KeepServiceChange);
+    LogScan history("System", kNow, 1, u"Windows Update", &KeepHistoryRecord);
+    for (LogScan* scan : {&status, &history}) {
+        EXPECT_TRUE(scan->Add(serviceChange));
+        EXPECT_TRUE(scan->Add(ours));
+        EXPECT_EQ(scan->Search().nScanned, 2u);
+    }
+    ASSERT_EQ(status.Entries().size(), 1u);
+    EXPECT_EQ(status.Entries()[0].kind, HistoryEntryKind::ServiceStartType);
+    EXPECT_EQ(AsciiShown(status.Entries()[0].from), "disabled");
+    EXPECT_EQ(AsciiShown(status.Entries()[0].to), "auto start");
+    EXPECT_EQ(status.Entries()[0].sid, "S-1-5-18");
+    EXPECT_EQ(status.Entries()[0].time, kNow - 60);
+    ASSERT_EQ(history.Entries().size(), 2u);
+    EXPECT_EQ(history.Entries()[0].kind, HistoryEntryKind::ServiceStartType);
+    EXPECT_EQ(history.Entries()[1].kind, HistoryEntryKind::KestravaChange);
+    EXPECT_EQ(AsciiShown(history.Entries()[1].action), "disable");
+}
+
 TEST(ChangeHistoryTest, TheTimelineIsNewestFirstAcrossBothLogs) {
     ChangeHistory history;
     history.entries.push_back(MakeHistoryEntry(Parsed(StartChange({"w", "disabled", "demand start", "wuauserv"},

@@ -1,5 +1,6 @@
 #include "update/eventlog/change_event.h"
 
+#include "common/text_append.h"
 #include "update/guard/guard_rule.h"
 
 namespace kestrava {
@@ -19,7 +20,7 @@ std::string ValueText(const StoredValue& value) {
         return "absent";
     }
     if (const std::optional<std::uint32_t> number = StoredDword(value)) {
-        return std::to_string(*number);
+        return DecimalText(*number);
     }
     return RegistryTypeText(value.dwType) + " (not a number)";
 }
@@ -29,7 +30,7 @@ std::string StartText(const ServiceFacts& service) {
     case ServicePresence::Missing:
         return "service missing";
     case ServicePresence::Unreadable:
-        return "unreadable (error " + std::to_string(service.dwError) + ")";
+        return "unreadable (error " + DecimalText(service.dwError) + ")";
     case ServicePresence::Present:
         break;
     }
@@ -37,7 +38,7 @@ std::string StartText(const ServiceFacts& service) {
         return "unknown";
     }
     const char* name = StartTypeName(*service.startType);
-    return name != nullptr ? name : std::to_string(*service.startType);
+    return name != nullptr ? name : DecimalText(*service.startType);
 }
 
 // Where one reading of the machine goes: %6 to %9 before, %10 to %13 after.
@@ -98,7 +99,7 @@ ChangeEventStrings MakeGuardBackOffEventStrings(const StatusReport& machine, std
     // last hour, %5 when the guard tries again.
     ChangeEventStrings strings;
     strings[ChangeEventField::Action] = kGuardActionText;
-    strings[ChangeEventField::Behaviour] = std::to_string(putBacks);
+    strings[ChangeEventField::Behaviour] = DecimalText(putBacks);
     strings[ChangeEventField::Restart] = retryAt;
     PutMachine(machine, true, kBefore, strings);
     PutMachine(machine, true, kAfter, strings);
@@ -142,7 +143,7 @@ ChangeEventStrings MakeChangeEventStrings(ChangeKind kind, const AutoUpdatePolic
         strings.dwError = result.service.dwError;
     }
     strings[ChangeEventField::FailedStep] = step;
-    strings[ChangeEventField::ErrorCode] = strings.dwError != 0 ? std::to_string(strings.dwError) : kNone;
+    strings[ChangeEventField::ErrorCode] = strings.dwError != 0 ? DecimalText(strings.dwError) : kNone;
     return strings;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/floor_divide.h"
 #include "common/text_append.h"
 #include "update/eventlog/change_event.h"
 #include "update/service/update_service_name.h"
@@ -33,15 +34,14 @@ std::uint16_t LowId(const EventRecord& record) {
 
 // Howard Hinnant's days-to-civil: the date of a day count from 1970-01-01.
 void CivilDate(std::int64_t days, std::int64_t& year, unsigned& month, unsigned& day) {
-    days += 719468;
-    const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-    const auto doe = static_cast<unsigned>(days - era * 146097);
+    const FloorQuotient era = FloorDivide(days + 719468, 146097);
+    const std::uint32_t doe = era.remainder;
     const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
     const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
     const unsigned mp = (5 * doy + 2) / 153;
     day = doy - (153 * mp + 2) / 5 + 1;
     month = mp < 10 ? mp + 3 : mp - 9;
-    year = static_cast<std::int64_t>(yoe) + era * 400 + (month <= 2 ? 1 : 0);
+    year = static_cast<std::int64_t>(yoe) + era.quotient * 400 + (month <= 2 ? 1 : 0);
 }
 
 void AppendTwo(std::string& text, unsigned value) {
@@ -51,12 +51,12 @@ void AppendTwo(std::string& text, unsigned value) {
 
 // "2026-12-03", then separator and "03:14" (and ":05" with seconds).
 std::string TimeText(std::int64_t time, char separator, bool bSeconds) {
-    const std::int64_t days = (time >= 0 ? time : time - 86399) / 86400;
-    const std::int64_t secondOfDay = time - days * 86400;
+    const FloorQuotient days = FloorDivide(time, 86400);
+    const std::uint32_t secondOfDay = days.remainder;
     std::int64_t year = 0;
     unsigned month = 0;
     unsigned day = 0;
-    CivilDate(days, year, month, day);
+    CivilDate(days.quotient, year, month, day);
     std::string text;
     if (year < 0) {
         text += '-';
@@ -67,14 +67,38 @@ std::string TimeText(std::int64_t time, char separator, bool bSeconds) {
     text += '-';
     AppendTwo(text, day);
     text += separator;
-    AppendTwo(text, static_cast<unsigned>(secondOfDay / 3600));
+    AppendTwo(text, secondOfDay / 3600);
     text += ':';
-    AppendTwo(text, static_cast<unsigned>(secondOfDay / 60 % 60));
+    AppendTwo(text, secondOfDay / 60 % 60);
     if (bSeconds) {
         text += ':';
-        AppendTwo(text, static_cast<unsigned>(secondOfDay % 60));
+        AppendTwo(text, secondOfDay % 60);
     }
     return text;
+}
+
+// A start-type change by the service manager, of any service.
+bool IsServiceStartRecord(const EventRecord& record) {
+    return LowId(record) == kServiceStartTypeChangedEventId && record.strings.size() >= 3 &&
+           SameIgnoringCase(record.source, kServiceControlManagerSource);
+}
+
+// What every entry takes from its record.
+HistoryEntry EntryOf(const EventRecord& record) {
+    HistoryEntry entry;
+    entry.time = record.dwTimeWritten;
+    entry.wEventId = LowId(record);
+    entry.sid = SidText(record.userSid);
+    entry.account = Wide(entry.sid.c_str());
+    return entry;
+}
+
+HistoryEntry ServiceStartEntry(const EventRecord& record) {
+    HistoryEntry entry = EntryOf(record);
+    entry.kind = HistoryEntryKind::ServiceStartType;
+    entry.from = record.strings[1];
+    entry.to = record.strings[2];
+    return entry;
 }
 
 std::u16string MachineText(const EventRecord& record, std::size_t first) {
@@ -86,8 +110,7 @@ std::u16string MachineText(const EventRecord& record, std::size_t first) {
 }  // namespace
 
 bool IsUpdateServiceStartChange(const EventRecord& record, const std::u16string& displayName) {
-    if (LowId(record) != kServiceStartTypeChangedEventId ||
-        !SameIgnoringCase(record.source, kServiceControlManagerSource) || record.strings.size() < 3) {
+    if (!IsServiceStartRecord(record)) {
         return false;
     }
     if (record.strings.size() >= 4) {
@@ -105,18 +128,10 @@ bool IsKestravaHistoryEvent(const EventRecord& record) {
 }
 
 HistoryEntry MakeHistoryEntry(const EventRecord& record) {
-    HistoryEntry entry;
-    entry.time = record.dwTimeWritten;
-    entry.wEventId = LowId(record);
-    entry.sid = SidText(record.userSid);
-    entry.account = Wide(entry.sid.c_str());
-    if (LowId(record) == kServiceStartTypeChangedEventId && record.strings.size() >= 3 &&
-        SameIgnoringCase(record.source, kServiceControlManagerSource)) {
-        entry.kind = HistoryEntryKind::ServiceStartType;
-        entry.from = record.strings[1];
-        entry.to = record.strings[2];
-        return entry;
+    if (IsServiceStartRecord(record)) {
+        return ServiceStartEntry(record);
     }
+    HistoryEntry entry = EntryOf(record);
     entry.kind = HistoryEntryKind::KestravaChange;
     if (record.strings.size() == kChangeEventStringCount) {
         // %2 the account, %3 the action, %6-%9 before, %10-%13 after.
@@ -127,13 +142,36 @@ HistoryEntry MakeHistoryEntry(const EventRecord& record) {
         entry.from = MachineText(record, 5);
         entry.to = MachineText(record, 9);
     } else {
-        entry.action = u"event " + Wide(std::to_string(entry.wEventId).c_str());
+        entry.action = u"event " + Wide(DecimalText(entry.wEventId).c_str());
     }
     return entry;
 }
 
-LogScan::LogScan(std::string logName, std::int64_t now, std::uint32_t days, std::u16string serviceDisplayName)
-    : m_periodStart(now - static_cast<std::int64_t>(days) * 86400), m_displayName(std::move(serviceDisplayName)) {
+bool KeepServiceChange(const EventRecord& record, const std::u16string& displayName,
+                       std::vector<HistoryEntry>& entries) {
+    if (!IsUpdateServiceStartChange(record, displayName)) {
+        return false;
+    }
+    entries.push_back(ServiceStartEntry(record));
+    return true;
+}
+
+bool KeepHistoryRecord(const EventRecord& record, const std::u16string& displayName,
+                       std::vector<HistoryEntry>& entries) {
+    if (KeepServiceChange(record, displayName, entries)) {
+        return true;
+    }
+    if (!IsKestravaHistoryEvent(record)) {
+        return false;
+    }
+    entries.push_back(MakeHistoryEntry(record));
+    return true;
+}
+
+LogScan::LogScan(std::string logName, std::int64_t now, std::uint32_t days, std::u16string serviceDisplayName,
+                 RecordKeeper keep)
+    : m_periodStart(now - static_cast<std::int64_t>(days) * 86400), m_displayName(std::move(serviceDisplayName)),
+      m_keep(keep) {
     m_search.logName = std::move(logName);
 }
 
@@ -143,9 +181,7 @@ bool LogScan::Add(const EventRecord& record) {
     }
     ++m_search.nScanned;
     m_search.oldestSeen = record.dwTimeWritten;
-    if (IsUpdateServiceStartChange(record, m_displayName) || IsKestravaHistoryEvent(record)) {
-        m_entries.push_back(MakeHistoryEntry(record));
-    }
+    m_keep(record, m_displayName, m_entries);
     if (m_search.nScanned >= kMaxScannedRecords) {
         m_search.bLimitReached = true;
         return false;
@@ -157,6 +193,13 @@ void LogScan::SetDamaged(EventRecordProblem problem) {
     m_search.bDamaged = true;
     m_search.damage = EventRecordProblemText(problem);
 }
+
+ChangeHistory::ChangeHistory() = default;
+ChangeHistory::ChangeHistory(const ChangeHistory& other) = default;
+ChangeHistory::ChangeHistory(ChangeHistory&& other) noexcept = default;
+ChangeHistory& ChangeHistory::operator=(const ChangeHistory& other) = default;
+ChangeHistory& ChangeHistory::operator=(ChangeHistory&& other) noexcept = default;
+ChangeHistory::~ChangeHistory() = default;
 
 // A stable merge sort of positions by time, then one move of each entry to
 // its place: std::stable_sort on the entries themselves instantiates its

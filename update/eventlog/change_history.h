@@ -52,6 +52,19 @@ bool IsKestravaHistoryEvent(const EventRecord& record);
 // reader resolves it.
 HistoryEntry MakeHistoryEntry(const EventRecord& record);
 
+// What a search keeps of a record: adds its entry to entries and says
+// true where it matches. KeepServiceChange keeps the Windows Update
+// service's start-type changes only (all the status needs);
+// KeepHistoryRecord those and Kestrava's own events (the history). Two
+// functions, so that a program that needs only the first does not carry
+// the reading of Kestrava's events.
+using RecordKeeper = bool (*)(const EventRecord& record, const std::u16string& displayName,
+                              std::vector<HistoryEntry>& entries);
+bool KeepServiceChange(const EventRecord& record, const std::u16string& displayName,
+                       std::vector<HistoryEntry>& entries);
+bool KeepHistoryRecord(const EventRecord& record, const std::u16string& displayName,
+                       std::vector<HistoryEntry>& entries);
+
 // How one log was searched.
 struct LogSearch {
     std::string logName;             // "System", "Application"
@@ -63,12 +76,13 @@ struct LogSearch {
     std::string damage;              // what was wrong with it
 };
 
-// Feeds one log's records, newest first, and keeps what matches. Stops
-// (Add returns false) at the first record older than the period, and after
-// kMaxScannedRecords.
+// Feeds one log's records, newest first, and keeps what keep matches.
+// Stops (Add returns false) at the first record older than the period, and
+// after kMaxScannedRecords.
 class LogScan {
 public:
-    LogScan(std::string logName, std::int64_t now, std::uint32_t days, std::u16string serviceDisplayName);
+    LogScan(std::string logName, std::int64_t now, std::uint32_t days, std::u16string serviceDisplayName,
+            RecordKeeper keep = &KeepHistoryRecord);
     bool Add(const EventRecord& record);
     void SetDamaged(EventRecordProblem problem);
     void SetTimeLimitReached() { m_search.bLimitReached = true; }
@@ -80,10 +94,21 @@ private:
     LogSearch m_search;
     std::int64_t m_periodStart;
     std::u16string m_displayName;
+    RecordKeeper m_keep;
     std::vector<HistoryEntry> m_entries;
 };
 
 struct ChangeHistory {
+    // Made, copied and freed out of line: a status report carries one, and
+    // inlined at every report's copy and end its entries' strings would be
+    // freed by a copy of the same code each time.
+    ChangeHistory();
+    ChangeHistory(const ChangeHistory& other);
+    ChangeHistory(ChangeHistory&& other) noexcept;
+    ChangeHistory& operator=(const ChangeHistory& other);
+    ChangeHistory& operator=(ChangeHistory&& other) noexcept;
+    ~ChangeHistory();
+
     std::uint32_t nDays = kDefaultHistoryDays;
     std::vector<LogSearch> searches;   // System, then Application
     std::vector<HistoryEntry> entries; // newest first

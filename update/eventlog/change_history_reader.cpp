@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/account_name.h"
+#include "common/floor_divide.h"
 #include "common/system_error_text.h"
 #include "common/win32_handles.h"
 #include "update/service/service_handle.h"
@@ -20,20 +21,21 @@ namespace {
 constexpr DWORD kReadBufferBytes = 64 * 1024;
 constexpr DWORD kLargestRecordBytes = 1024 * 1024;
 constexpr std::int64_t kUnixEpochAsFileTime = 116444736000000000LL;  // 1970-01-01 in 100 ns since 1601
+constexpr std::uint32_t kTicksPerSecond = 10000000;
 
 
 std::int64_t Now() {
     FILETIME now;
     GetSystemTimeAsFileTime(&now);
     const std::int64_t ticks = static_cast<std::int64_t>(ULARGE_INTEGER{{now.dwLowDateTime, now.dwHighDateTime}}.QuadPart);
-    return (ticks - kUnixEpochAsFileTime) / 10000000;
+    return FloorDivide(ticks - kUnixEpochAsFileTime, kTicksPerSecond).quotient;
 }
 
 // The minute of a time in this machine's local time, by the time-zone
 // rules of that date.
 std::string LocalMinute(std::int64_t time) {
     ULARGE_INTEGER ticks;
-    ticks.QuadPart = static_cast<ULONGLONG>(time * 10000000 + kUnixEpochAsFileTime);
+    ticks.QuadPart = static_cast<ULONGLONG>(time * kTicksPerSecond + kUnixEpochAsFileTime);
     const FILETIME utcFile{ticks.LowPart, ticks.HighPart};
     SYSTEMTIME utc;
     SYSTEMTIME local;
@@ -43,7 +45,7 @@ std::string LocalMinute(std::int64_t time) {
         return MinuteText(time) + " UTC";
     }
     const ULARGE_INTEGER localTicks{{localFile.dwLowDateTime, localFile.dwHighDateTime}};
-    return MinuteText((static_cast<std::int64_t>(localTicks.QuadPart) - kUnixEpochAsFileTime) / 10000000);
+    return MinuteText(FloorDivide(static_cast<std::int64_t>(localTicks.QuadPart) - kUnixEpochAsFileTime, kTicksPerSecond).quotient);
 }
 
 // DOMAIN\name of a SID's text; empty where it does not resolve.
@@ -139,16 +141,19 @@ std::u16string UpdateServiceDisplayName() {
     return std::u16string(reinterpret_cast<const char16_t*>(name), cchName);
 }
 
-ChangeHistory ReadChangeHistory(std::uint32_t nDays, HistoryLogs logs, const EventLogFunctions& api) {
+namespace {
+
+// nLogs of the System and the Application log, in that order, keeping what
+// keep matches.
+ChangeHistory ReadHistory(std::uint32_t nDays, std::size_t nLogs, RecordKeeper keep, const EventLogFunctions& api) {
     ChangeHistory history;
     history.nDays = nDays;
     const std::int64_t now = Now();
     const std::u16string displayName = UpdateServiceDisplayName();
     const wchar_t* const names[] = {L"System", L"Application"};
     const char* const asciiNames[] = {"System", "Application"};
-    const std::size_t nLogs = logs == HistoryLogs::System ? 1 : 2;
     for (std::size_t i = 0; i < nLogs; ++i) {
-        LogScan scan(asciiNames[i], now, nDays, displayName);
+        LogScan scan(asciiNames[i], now, nDays, displayName, keep);
         ScanLog(names[i], scan, api);
         history.searches.push_back(scan.Search());
         for (HistoryEntry& entry : scan.Entries()) {
@@ -174,6 +179,16 @@ ChangeHistory ReadChangeHistory(std::uint32_t nDays, HistoryLogs logs, const Eve
         }
     }
     return history;
+}
+
+}  // namespace
+
+ChangeHistory ReadChangeHistory(std::uint32_t nDays, const EventLogFunctions& api) {
+    return ReadHistory(nDays, 2, &KeepHistoryRecord, api);
+}
+
+ChangeHistory ReadServiceHistory(std::uint32_t nDays, const EventLogFunctions& api) {
+    return ReadHistory(nDays, 1, &KeepServiceChange, api);
 }
 
 }  // namespace kestrava

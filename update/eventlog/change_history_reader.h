@@ -21,14 +21,14 @@ struct EventLogFunctions {
     BOOL(WINAPI* close)(HANDLE) = &::CloseEventLog;
 };
 
-enum class HistoryLogs : std::uint8_t {
-    System,                // the service's start-type changes only (what status needs)
-    SystemAndApplication,  // and Kestrava's own changes
-};
+// The history of the last nDays days from the System and Application
+// logs, newest first, with each account looked up and each time in local
+// time as well.
+ChangeHistory ReadChangeHistory(std::uint32_t nDays, const EventLogFunctions& api = {});
 
-// The history of the last nDays days, newest first, with each account
-// looked up and each time in local time as well.
-ChangeHistory ReadChangeHistory(std::uint32_t nDays, HistoryLogs logs, const EventLogFunctions& api = {});
+// The same of the System log and the service's start-type changes only:
+// what the status needs.
+ChangeHistory ReadServiceHistory(std::uint32_t nDays, const EventLogFunctions& api = {});
 
 // The Windows Update service's display name as the service manager
 // reports it now; empty when it cannot be asked.

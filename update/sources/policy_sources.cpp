@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/text_append.h"
 #include "update/policy/auto_update_policy.h"
 
 namespace kestrava {
@@ -60,7 +61,7 @@ std::string DescribeValue(const SourceValue& value) {
     if (!value.entry.bNumber) {
         return text + " as " + RegistryTypeText(value.entry.dwType);
     }
-    text += " " + std::to_string(value.entry.dwNumber);
+    text += " " + DecimalText(value.entry.dwNumber);
     if (IsMdmValue(value) && value.entry.dwNumber <= kMdmAutoUpdateOff) {
         text += value.entry.dwNumber == kMdmAutoUpdateOff ? " (automatic updates off)" : " (automatic updates on)";
     }

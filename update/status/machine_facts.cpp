@@ -10,6 +10,13 @@ std::optional<std::uint32_t> StoredDword(const StoredValue& value) {
            static_cast<std::uint32_t>(value.data[2]) << 16 | static_cast<std::uint32_t>(value.data[3]) << 24;
 }
 
+StatusReport::StatusReport() = default;
+StatusReport::StatusReport(const StatusReport& other) = default;
+StatusReport::StatusReport(StatusReport&& other) noexcept = default;
+StatusReport& StatusReport::operator=(const StatusReport& other) = default;
+StatusReport& StatusReport::operator=(StatusReport&& other) noexcept = default;
+StatusReport::~StatusReport() = default;
+
 bool IsHomeEdition(const std::string& editionId) {
     const auto startsWith = [&editionId](const char* prefix) {
         std::size_t i = 0;

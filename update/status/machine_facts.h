@@ -72,6 +72,16 @@ inline constexpr char kMedicServiceName[] = "WaaSMedicSvc";
 // The status with everything it rests on. policyRead and on are the status
 // rule's own reads and verdict, the same as the window's.
 struct StatusReport {
+    // Made, copied and freed out of line: reports are copied and ended in
+    // many places, and inlined each would repeat the freeing of every value,
+    // string and history entry in it.
+    StatusReport();
+    StatusReport(const StatusReport& other);
+    StatusReport(StatusReport&& other) noexcept;
+    StatusReport& operator=(const StatusReport& other);
+    StatusReport& operator=(StatusReport&& other) noexcept;
+    ~StatusReport();
+
     bool on = true;
     StatusRead policyRead;
     PolicyFacts policy;
