@@ -2,6 +2,7 @@
 // replaced by a recorder, and whatever Kestrava opens must be started by
 // the desktop shell (explorer.exe), never by Kestrava.exe itself, which runs
 // with the administrator's token.
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <thread>
@@ -138,10 +139,19 @@ TEST_F(OpenAsUserWithoutDesktop, ElevatedShowsTheAddressAndStartsNothing_Otherwi
         EXPECT_EQ(content.caption, "Kestrava");
         EXPECT_NE(content.text.find(kAddress), std::string::npos) << content.text;
         // A start of the address would have been asked for before this one
-        // of the test's own, by the same means; once this one is there and
-        // no handler runs any more, the record holds every start.
+        // of the test's own, by the same means; once this one is there (the
+        // first start seen may be the other) and no handler runs any more,
+        // the record holds every start.
         ASSERT_TRUE(ShellOpen(kLaterAddress, SW_SHOWNORMAL));
-        ASSERT_TRUE(m_browser.WaitForOpening()) << "the test's own start did not arrive";
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                const std::vector<OpenedAddress> seen = m_browser.Openings();
+                return std::any_of(seen.begin(), seen.end(), [](const OpenedAddress& opened) {
+                    return opened.commandLine.find(kLaterAddress) != std::string::npos;
+                });
+            },
+            std::chrono::seconds(30)))
+            << "the test's own start did not arrive";
         ASSERT_TRUE(m_browser.WaitUntilNoneRunning());
         const std::vector<OpenedAddress> openings = m_browser.Openings();
         ASSERT_EQ(openings.size(), 1u) << "the elevated process started a browser: " << openings.front().commandLine;
