@@ -68,7 +68,7 @@ TEST_F(ControlsAccessibility, ALinkIsALinkNamedByItsTextThatJumps) {
 TEST_F(ControlsAccessibility, JumpOpensTheLink) {
     ASSERT_EQ(DoDefaultAction(link.GetSafeHwnd()), S_OK);
     ASSERT_TRUE(PumpUntil([&] { return !dialog.parent.linkClicks.empty(); })) << "Jump opened nothing";
-    ASSERT_EQ(dialog.parent.linkClicks.size(), 1u);
+    ASSERT_EQ(dialog.parent.linkClicks.size(), 1u) << "Jump opened the link more than once";
     EXPECT_EQ(dialog.parent.linkClicks[0], static_cast<WPARAM>(IDC_TEST_NOTIFY_LINK));
 }
 
@@ -147,7 +147,7 @@ TEST_F(ControlsAccessibility, ANewTipOnAButtonWithoutCaptionTellsScreenReadersIt
     check.SetToolTipText("Checked or not");
     ASSERT_FALSE(check.GetWindowText().empty());
     push.SetToolTipText("Current AutoUpdate Status: ENABLED");
-    EXPECT_TRUE(PumpUntil([&] { return notified() > 0; }));
+    EXPECT_TRUE(PumpUntil([&] { return notified() > 0; })) << "the later name change was not told";
     EXPECT_EQ(std::count(g_nameChanges.begin(), g_nameChanges.end(), check.GetSafeHwnd()), 0)
         << "a button named by its caption said its name changed";
     ::UnhookWinEvent(hook);
@@ -156,7 +156,7 @@ TEST_F(ControlsAccessibility, ANewTipOnAButtonWithoutCaptionTellsScreenReadersIt
 TEST_F(ControlsAccessibility, PressClicksTheButton) {
     ASSERT_EQ(DoDefaultAction(push.GetSafeHwnd()), S_OK);
     EXPECT_TRUE(PumpUntil([&] { return dialog.parent.Clicks(IDC_TEST_PUSH) > 0; })) << "Press clicked nothing";
-    EXPECT_EQ(dialog.parent.Clicks(IDC_TEST_PUSH), 1);
+    EXPECT_EQ(dialog.parent.Clicks(IDC_TEST_PUSH), 1) << "Press clicked more than once";
 }
 
 }  // namespace

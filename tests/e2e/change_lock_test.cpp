@@ -125,11 +125,14 @@ TEST_F(ChangeLockE2e, AChangeWaitingForAHolderThatDiesGoesAheadAndSaysSo) {
     }
 
     // A change that waits has opened the lock, and goes on waiting while the
-    // holder lives, changing nothing.
+    // holder lives, changing nothing. One that gives up at once may end
+    // before its open of the lock is seen: the wait ends on either.
     KestravacInBackground waiting([] { return RunKestravac({"--wait", "60", "disable"}); });
-    ASSERT_TRUE(WaitUntil(opened)) << "kestravac never opened the change lock";
-    EXPECT_FALSE(WaitUntil([&] { return waiting.Finished(); }, kWatch))
+    ASSERT_TRUE(WaitUntil([&] { return opened() || waiting.Finished(); }))
+        << "kestravac neither opened the change lock nor ended";
+    ASSERT_FALSE(WaitUntil([&] { return waiting.Finished(); }, kWatch))
         << "kestravac did not wait for the lock: " << waiting.Run();
+    ASSERT_TRUE(opened()) << "kestravac never opened the change lock";
     EXPECT_TRUE(Unchanged());
     m_holder.Kill();
     const KestravacRun& waited = waiting.Run();

@@ -62,11 +62,16 @@ TEST_P(E2eLinkKeys, OpenTheHelpLinkAndTheAboutBox) {
     const std::optional<OpenedAddress> opened = browser.WaitForOpening();
     ASSERT_TRUE(opened) << "the Help link did not open";
     EXPECT_EQ(::lstrcmpiA(opened->parent.c_str(), "explorer.exe"), 0) << "started by " << opened->parent;
-    EXPECT_NE(opened->commandLine.find("/kestrava.php"), std::string::npos);
+    EXPECT_NE(opened->commandLine.find("/kestrava.php"), std::string::npos) << "opened " << opened->commandLine;
+    // Once. The focus moves by a message posted after the key, so once it
+    // has moved the key has been handled, every start it asked the shell for
+    // asked; once no handler runs any more, the record holds them all.
+    ASSERT_TRUE(app.Focus(IDC_ABOUT_LINK));
+    ASSERT_TRUE(browser.WaitUntilNoneRunning());
+    EXPECT_EQ(browser.Openings().size(), 1u) << "the key opened the Help link more than once";
     // Nothing else ran: no apply, no message box.
     EXPECT_FALSE(app.HasMessageBox());
 
-    ASSERT_TRUE(app.Focus(IDC_ABOUT_LINK));
     ASSERT_TRUE(app.PressKey(GetParam().key));
     HWND box = nullptr;
     ASSERT_TRUE(WaitUntil([&] { return (box = FindAboutBox(app)) != nullptr; })) << "no About box";
@@ -89,6 +94,8 @@ TEST_F(E2eKeyboardLinks, F1OpensHelpWhereverTheFocusIs) {
         const std::optional<OpenedAddress> opened = browser.WaitForOpening();
         ASSERT_TRUE(opened) << "F1 on control " << id << " opened nothing";
         EXPECT_EQ(::lstrcmpiA(opened->parent.c_str(), "explorer.exe"), 0) << "started by " << opened->parent;
+        EXPECT_NE(opened->commandLine.find("/kestrava.php"), std::string::npos)
+            << "F1 on control " << id << " opened " << opened->commandLine;
     }
     EXPECT_FALSE(app.HasMessageBox());
 }
@@ -111,14 +118,18 @@ TEST_F(E2eKeyboardLinks, TheAboutBoxLinkHasTheFocusAndOpensWithSpaceWhileEnterCl
 
     browser.Clear();
     ASSERT_TRUE(CloseAboutBox(app, box, AboutBoxClose::EnterKey));
-    // Whatever Enter asked the shell for, it asked before F1 asks for Help
-    // now; once Help is there and no handler runs any more, the record
-    // holds every start: Help's alone.
+    // Whatever Enter asked the shell for, it asked before the box closed,
+    // and F1 asks for Help after that. The first start seen may be Enter's,
+    // so it shows nothing of F1's; the focus moved by a message posted after
+    // F1 does: once it has moved, F1 has been handled. Once no handler runs
+    // any more, the record holds every start: Help's alone.
     ASSERT_TRUE(app.Focus(IDC_ACTION_BUTTON));
     ASSERT_TRUE(app.PressKey(VK_F1));
-    ASSERT_TRUE(browser.WaitForOpening()) << "F1 after the box opened nothing";
+    ASSERT_TRUE(app.Focus(IDC_STATUS_BUTTON));
     ASSERT_TRUE(browser.WaitUntilNoneRunning());
-    EXPECT_EQ(browser.Openings().size(), 1u) << "Enter opened the link instead of closing the box";
+    const std::vector<OpenedAddress> openings = browser.Openings();
+    ASSERT_FALSE(openings.empty()) << "F1 after the box opened nothing";
+    EXPECT_EQ(openings.size(), 1u) << "Enter opened the link instead of closing the box";
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 // replaced by a recorder, and whatever Kestrava opens must be started by
 // the desktop shell (explorer.exe), never by Kestrava.exe itself, which runs
 // with the administrator's token.
+#include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -33,11 +35,21 @@ class E2eOpenAsUser : public KestravaE2eTest {
 protected:
     void SetUp() override { ASSERT_TRUE(m_browser.Installed()); }
 
-    void ExpectOpenedByDesktop(const char* address) {
-        const std::optional<OpenedAddress> opened = m_browser.WaitForOpening();
-        ASSERT_TRUE(opened) << "the http handler was not started";
-        EXPECT_EQ(Lower(opened->parent), "explorer.exe") << "started by " << opened->parent;
-        EXPECT_NE(opened->commandLine.find(address), std::string::npos) << opened->commandLine;
+    // Every start that the click asked for: one, by the desktop shell. The
+    // first start seen shows the click's handler under way; `handled` is a
+    // step the program takes only once that handler has returned (a message
+    // posted behind it), after which, once no handler runs any more, the
+    // record holds every start the click asked for.
+    void ExpectOpenedOnceByDesktop(const char* address, const std::function<::testing::AssertionResult()>& handled) {
+        ASSERT_TRUE(m_browser.WaitForOpening()) << "the http handler was not started";
+        ASSERT_TRUE(handled());
+        ASSERT_TRUE(m_browser.WaitUntilNoneRunning());
+        const std::vector<OpenedAddress> openings = m_browser.Openings();
+        for (const OpenedAddress& opened : openings) {
+            EXPECT_EQ(Lower(opened.parent), "explorer.exe") << "started by " << opened.parent;
+            EXPECT_NE(opened.commandLine.find(address), std::string::npos) << "opened " << opened.commandLine;
+        }
+        EXPECT_EQ(openings.size(), 1u) << "the click started the http handler more than once";
     }
 
     RecordingBrowser m_browser;
@@ -46,7 +58,8 @@ protected:
 TEST_F(E2eOpenAsUser, HelpLinkIsOpenedByTheDesktopShell) {
     ASSERT_TRUE(PrepareAndStart(kFreshMachine));
     ASSERT_TRUE(ClickAt(CentreOf(App().Control(IDC_HELP_LINK))));
-    ExpectOpenedByDesktop("/kestrava.php");
+    // The click leaves the focus where it was, off the About link.
+    ExpectOpenedOnceByDesktop("/kestrava.php", [&] { return App().Focus(IDC_ABOUT_LINK); });
 }
 
 TEST_F(E2eOpenAsUser, AboutBoxLinkIsOpenedByTheDesktopShell) {
@@ -55,8 +68,7 @@ TEST_F(E2eOpenAsUser, AboutBoxLinkIsOpenedByTheDesktopShell) {
     HWND box = nullptr;
     ASSERT_TRUE(OpenAboutBoxFromLink(app, box));
     ASSERT_TRUE(ClickAt(CentreOf(::GetDlgItem(box, IDC_ABOUT_WEBLINK))));
-    ExpectOpenedByDesktop("/kestrava.php");
-    ASSERT_TRUE(CloseAboutBox(app, box, AboutBoxClose::EscapeKey));
+    ExpectOpenedOnceByDesktop("/kestrava.php", [&] { return CloseAboutBox(app, box, AboutBoxClose::EscapeKey); });
 }
 
 }  // namespace
@@ -138,10 +150,19 @@ TEST_F(OpenAsUserWithoutDesktop, ElevatedShowsTheAddressAndStartsNothing_Otherwi
         EXPECT_EQ(content.caption, "Kestrava");
         EXPECT_NE(content.text.find(kAddress), std::string::npos) << content.text;
         // A start of the address would have been asked for before this one
-        // of the test's own, by the same means; once this one is there and
-        // no handler runs any more, the record holds every start.
+        // of the test's own, by the same means; once this one is there (the
+        // first start seen may be the other) and no handler runs any more,
+        // the record holds every start.
         ASSERT_TRUE(ShellOpen(kLaterAddress, SW_SHOWNORMAL));
-        ASSERT_TRUE(m_browser.WaitForOpening()) << "the test's own start did not arrive";
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                const std::vector<OpenedAddress> seen = m_browser.Openings();
+                return std::any_of(seen.begin(), seen.end(), [](const OpenedAddress& opened) {
+                    return opened.commandLine.find(kLaterAddress) != std::string::npos;
+                });
+            },
+            std::chrono::seconds(30)))
+            << "the test's own start did not arrive";
         ASSERT_TRUE(m_browser.WaitUntilNoneRunning());
         const std::vector<OpenedAddress> openings = m_browser.Openings();
         ASSERT_EQ(openings.size(), 1u) << "the elevated process started a browser: " << openings.front().commandLine;
