@@ -6,6 +6,7 @@
 
 #include "common/win32_handles.h"
 #include "tests/support/exit_code.h"
+#include "tests/support/process_start.h"
 #include "tests/support/programs_under_test.h"
 
 namespace kestrava::test {
@@ -92,8 +93,7 @@ KestravacRun RunConsoleProgram(const std::wstring& program, std::initializer_lis
     startup.hStdOutput = outWrite.Get();
     startup.hStdError = errWrite.Get();
     PROCESS_INFORMATION created{};
-    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
-                        nullptr, &startup, &created)) {
+    if (!test::StartProcess(program, commandLine, TRUE, CREATE_NO_WINDOW, nullptr, startup, created)) {
         run.err = "could not start the program: error " + std::to_string(GetLastError());
         return run;
     }

@@ -7,6 +7,7 @@
 #include "tests/e2e/bounded_wait.h"
 #include "tests/e2e/remote_window.h"
 #include "tests/support/exit_code.h"
+#include "tests/support/process_start.h"
 #include "tests/support/programs_under_test.h"
 
 namespace kestrava::e2e {
@@ -83,8 +84,7 @@ KernelHandle StartInItsFolder(const std::wstring& program, DWORD& processId) {
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION created{};
-    if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
-                          &startup, &created)) {
+    if (!test::StartProcess(program, commandLine, FALSE, 0, folder.c_str(), startup, created)) {
         return KernelHandle();
     }
     const KernelHandle thread(created.hThread);

@@ -15,6 +15,7 @@
 #include "common/win32_handles.h"
 #include "tests/e2e/bounded_wait.h"
 #include "tests/e2e/process_resources.h"
+#include "tests/support/process_start.h"
 #include "tests/support/programs_under_test.h"
 #include "tests/support/system_state.h"
 #include "update/policy/registry_writer.h"
@@ -90,8 +91,7 @@ std::optional<DWORD> RunKestravac(const std::vector<std::string>& arguments) {
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = startup.hStdOutput = startup.hStdError = nul.Get();
     PROCESS_INFORMATION created{};
-    if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
-                          nullptr, &startup, &created)) {
+    if (!test::StartProcess(program, commandLine, TRUE, CREATE_NO_WINDOW, nullptr, startup, created)) {
         return std::nullopt;
     }
     const KernelHandle process(created.hProcess);

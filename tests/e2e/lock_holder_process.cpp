@@ -9,6 +9,7 @@
 
 #include "tests/e2e/bounded_wait.h"
 #include "tests/e2e/kestrava_app_driver.h"
+#include "tests/support/process_start.h"
 
 namespace kestrava::e2e {
 
@@ -71,8 +72,7 @@ bool EndsWith(const std::wstring& text, const std::wstring& end) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION created{};
-    if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
-                          nullptr, &startup, &created)) {
+    if (!test::StartProcess(program, commandLine, FALSE, CREATE_NO_WINDOW, nullptr, startup, created)) {
         return ::testing::AssertionFailure() << "could not start change_lock_holder.exe: error " << ::GetLastError();
     }
     ::CloseHandle(created.hThread);
