@@ -5,6 +5,7 @@
 #include "guard/key_watch.h"
 #include "update/change/apply_change.h"
 #include "update/eventlog/change_event_log.h"
+#include "common/civil_time.h"
 #include "update/guard/guard_facts.h"
 #include "update/guard/guard_facts_reader.h"
 #include "update/guard/guard_rule.h"
@@ -49,12 +50,12 @@ std::optional<std::uint64_t> Keeper::KeepOnce() {
     if (DecideGuardAction(machine) != GuardDecision::PutBack) {
         return std::nullopt;
     }
-    const std::uint64_t now = FileTimeNow() / kFileTimePerSecond;
+    const std::uint64_t now = FileTimeNow() / kFileTimeTicksPerSecond;
     const PutBackVerdict verdict = m_Budget.Ask(now);
     if (!verdict.bAllowed) {
         if (verdict.bWarn) {
             LogGuardBackOffEvent(machine, m_Budget.RecentPutBacks(now),
-                                 GuardTimeText(verdict.retryAt * kFileTimePerSecond).c_str());
+                                 GuardTimeText(verdict.retryAt * kFileTimeTicksPerSecond).c_str());
             m_Budget.NoteWarning(now);
         }
         return verdict.retryAt;
@@ -94,7 +95,7 @@ void RunGuard(HANDLE stopEvent) {
             // so that Windows reverting the service in a loop wakes nobody.
             policyWatch.Disarm();
             serviceWatch.Disarm();
-            const std::uint64_t now = FileTimeNow() / kFileTimePerSecond;
+            const std::uint64_t now = FileTimeNow() / kFileTimeTicksPerSecond;
             const std::uint64_t seconds = *backOffUntil > now ? *backOffUntil - now : 0;
             dwWaitMs = static_cast<DWORD>(seconds < kBackstopMs / 1000 ? seconds * 1000 + 1000 : kBackstopMs);
             count = 1;

@@ -2,6 +2,8 @@
 // lines of a change.
 #include "cli/status_format.h"
 
+#include "common/civil_time.h"
+
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -237,7 +239,7 @@ TEST(StatusFormatTest, ChangeShowsBeforeAndAfterOrUnchanged) {
 }
 
 TEST(StatusFormatTest, KestravaGuardInTextAndJson) {
-    const std::uint64_t lastPutBack = (11644473600ull + 1797384612ull) * kFileTimePerSecond;  // 2026-12-16 01:30:12
+    const std::uint64_t lastPutBack = (11644473600ull + 1797384612ull) * kFileTimeTicksPerSecond;  // 2026-12-16 01:30:12
     const struct {
         const char* name;
         GuardFacts guard;

@@ -1,4 +1,6 @@
 #include "update/guard/guard_facts.h"
+
+#include "common/civil_time.h"
 #include "update/guard/guard_rule.h"
 #include "update/guard/put_back_budget.h"
 
@@ -160,7 +162,7 @@ TEST(GuardTimeTextTest, FileTimesAsUtcDates) {
         {11644473600 + 1797384612, "2026-12-16 01:30:12 UTC"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(GuardTimeText(c.seconds * kFileTimePerSecond + 1234567), c.text);
+        EXPECT_EQ(GuardTimeText(c.seconds * kFileTimeTicksPerSecond + 1234567), c.text);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/account_name.h"
+#include "common/civil_time.h"
 #include "common/floor_divide.h"
 #include "common/system_error_text.h"
 #include "common/win32_handles.h"
@@ -20,22 +21,20 @@ namespace {
 // the largest a record can be.
 constexpr DWORD kReadBufferBytes = 64 * 1024;
 constexpr DWORD kLargestRecordBytes = 1024 * 1024;
-constexpr std::int64_t kUnixEpochAsFileTime = 116444736000000000LL;  // 1970-01-01 in 100 ns since 1601
-constexpr std::uint32_t kTicksPerSecond = 10000000;
 
 
 std::int64_t Now() {
     FILETIME now;
     GetSystemTimeAsFileTime(&now);
     const std::int64_t ticks = static_cast<std::int64_t>(ULARGE_INTEGER{{now.dwLowDateTime, now.dwHighDateTime}}.QuadPart);
-    return FloorDivide(ticks - kUnixEpochAsFileTime, kTicksPerSecond).quotient;
+    return FloorDivide(ticks - kUnixEpochAsFileTime, kFileTimeTicksPerSecond).quotient;
 }
 
 // The minute of a time in this machine's local time, by the time-zone
 // rules of that date.
 std::string LocalMinute(std::int64_t time) {
     ULARGE_INTEGER ticks;
-    ticks.QuadPart = static_cast<ULONGLONG>(time * kTicksPerSecond + kUnixEpochAsFileTime);
+    ticks.QuadPart = static_cast<ULONGLONG>(time * kFileTimeTicksPerSecond + kUnixEpochAsFileTime);
     const FILETIME utcFile{ticks.LowPart, ticks.HighPart};
     SYSTEMTIME utc;
     SYSTEMTIME local;
@@ -45,7 +44,7 @@ std::string LocalMinute(std::int64_t time) {
         return MinuteText(time) + " UTC";
     }
     const ULARGE_INTEGER localTicks{{localFile.dwLowDateTime, localFile.dwHighDateTime}};
-    return MinuteText(FloorDivide(static_cast<std::int64_t>(localTicks.QuadPart) - kUnixEpochAsFileTime, kTicksPerSecond).quotient);
+    return MinuteText(FloorDivide(static_cast<std::int64_t>(localTicks.QuadPart) - kUnixEpochAsFileTime, kFileTimeTicksPerSecond).quotient);
 }
 
 // DOMAIN\name of a SID's text; empty where it does not resolve.

@@ -20,7 +20,4 @@ struct GuardFacts {
 // "2026-12-16 01:50:12 UTC" for a FILETIME.
 std::string GuardTimeText(std::uint64_t fileTime);
 
-// FILETIME units per second.
-inline constexpr std::uint64_t kFileTimePerSecond = 10000000;
-
 }  // namespace kestrava

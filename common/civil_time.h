@@ -1,0 +1,18 @@
+// Dates and times of day as text, and the FILETIME clock's units. Times are
+// whole seconds since 1970-01-01 on any one clock (UTC or local). Portable:
+// no Windows header.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace kestrava {
+
+// FILETIME: 100 ns units since 1601-01-01 (UTC).
+inline constexpr std::uint32_t kFileTimeTicksPerSecond = 10000000;
+inline constexpr std::int64_t kUnixEpochAsFileTime = 116444736000000000LL;  // 1970-01-01
+
+// "2026-12-03", then separator and "03:14" (and ":05" with seconds).
+std::string CivilTimeText(std::int64_t time, char separator, bool bSeconds);
+
+}  // namespace kestrava
