@@ -10,6 +10,7 @@
 
 #include "common/win32_handles.h"
 #include "tests/support/exit_code.h"
+#include "tests/support/process_start.h"
 #include "tests/support/programs_under_test.h"
 
 namespace kestrava::test {
@@ -32,12 +33,11 @@ std::wstring CrashingProgram() {
 
 TEST(TestPrefix, ACrashingProgramEndsAtOnceWithItsExceptionCode) {
     const std::wstring program = CrashingProgram();
-    std::wstring commandLine = L"\"" + program + L"\"";
+    const std::wstring commandLine = L"\"" + program + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION created{};
-    ASSERT_TRUE(::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                                 &startup, &created))
+    ASSERT_TRUE(test::StartProcess(program, commandLine, FALSE, 0, nullptr, startup, created))
         << "could not start the crashing program: error " << ::GetLastError();
     const KernelHandle process(created.hProcess);
     const KernelHandle thread(created.hThread);

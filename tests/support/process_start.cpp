@@ -2,13 +2,12 @@
 
 namespace kestrava::test {
 
-BOOL StartProcess(const std::wstring& program, std::wstring& commandLine, BOOL bInheritHandles, DWORD dwFlags,
+BOOL StartProcess(const std::wstring& program, const std::wstring& commandLine, BOOL bInheritHandles, DWORD dwFlags,
                   const wchar_t* folder, STARTUPINFOW& startup, PROCESS_INFORMATION& created) {
     for (int attempt = 0;; ++attempt) {
         std::wstring line = commandLine;  // CreateProcessW may write into it
         if (::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, bInheritHandles, dwFlags, nullptr, folder,
                              &startup, &created)) {
-            commandLine = line;
             return TRUE;
         }
         if (::GetLastError() != ERROR_INTERNAL_ERROR || attempt > 0) {

@@ -14,8 +14,8 @@
 namespace kestrava::test {
 
 // CreateProcessW with these arguments (no security attributes, the caller's
-// environment); commandLine may be changed, as CreateProcessW may.
-BOOL StartProcess(const std::wstring& program, std::wstring& commandLine, BOOL bInheritHandles, DWORD dwFlags,
+// environment).
+BOOL StartProcess(const std::wstring& program, const std::wstring& commandLine, BOOL bInheritHandles, DWORD dwFlags,
                   const wchar_t* folder, STARTUPINFOW& startup, PROCESS_INFORMATION& created);
 
 }  // namespace kestrava::test
