@@ -213,7 +213,7 @@ struct Command {
         } else if (message.text.find("Another change to Automatic Updates is in progress") != std::string::npos) {
             ++windowBusy;
         } else {
-            problems << "  the window said: " << message.text << "\n";
+            problems << "  the window said, with " << message.icon << ": " << message.text << "\n";
         }
 
         const bool wholeResult = final == windowResult || std::any_of(std::begin(commands), std::end(commands),

@@ -35,9 +35,28 @@ HWND IconStaticOf(HWND box) {
     return nullptr;
 }
 
+// Tests run side by side on one display: another program's window may lie
+// over the box. Raised (not activated) until its icon is on top.
+bool IconIsOnTop(HWND box, HWND iconStatic) {
+    const RECT area = ScreenRectOf(iconStatic);
+    const POINT corners[] = {{area.left, area.top}, {area.right - 1, area.top},
+                             {area.left, area.bottom - 1}, {area.right - 1, area.bottom - 1}};
+    for (const POINT& corner : corners) {
+        // The static itself, or the box where the static lets the hit through.
+        if (::GetAncestor(::WindowFromPoint(corner), GA_ROOT) != box) {
+            ::SetWindowPos(box, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+            return false;
+        }
+    }
+    return true;
+}
+
 // The candidate whose picture is clearly nearest to what the screen shows,
-// or nothing while the icon is not (yet) recognisable.
-std::optional<MessageBoxIcon> RecogniseIcon(HWND iconStatic) {
+// or nothing while the icon is not (yet) on top or recognisable.
+std::optional<MessageBoxIcon> RecogniseIcon(HWND box, HWND iconStatic) {
+    if (!IconIsOnTop(box, iconStatic)) {
+        return std::nullopt;
+    }
     const RECT area = ScreenRectOf(iconStatic);
     const auto shown = CaptureScreen(area);
     if (!shown) {
@@ -113,7 +132,7 @@ MessageBoxContent ReadMessageBox(HWND box) {
     }
     // The box may still be painting when it is first seen.
     std::optional<MessageBoxIcon> icon;
-    WaitUntil([&] { return (icon = RecogniseIcon(iconStatic)).has_value(); });
+    WaitUntil([&] { return (icon = RecogniseIcon(box, iconStatic)).has_value(); });
     content.icon = icon.value_or(MessageBoxIcon::Unrecognised);
     return content;
 }

@@ -269,7 +269,9 @@ guard-feature)
     [ -f "$folder/KestravaGuard.exe" ] || fail "KestravaGuard.exe is not installed"
     service=$(reg_query "$guard_key") || fail "the service KestravaGuard is not registered"
     echo "$service"
-    grep -qi 'ImagePath.*Program Files (x86)\Kestrava\KestravaGuard.exe' <<<"$service" || fail "its ImagePath is not the installed KestravaGuard.exe"
+    # Quoted or not: Wine 8's msiexec writes it without quotes.
+    grep -Eqi '^ *ImagePath +REG_(EXPAND_)?SZ +"?C:\\Program Files \(x86\)\\Kestrava\\KestravaGuard\.exe"?$' <<<"$service" ||
+        fail "its ImagePath is not the installed KestravaGuard.exe"
     grep -q 'Start *REG_DWORD *0x2$' <<<"$service" || fail "it does not start automatically"
     grep -qi 'ObjectName *REG_SZ *LocalSystem$' <<<"$service" || fail "it does not run as LocalSystem"
     check_machine_unchanged
