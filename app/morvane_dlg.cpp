@@ -3,6 +3,7 @@
 #include "app/product_pages.h"
 #include "common/trace.h"
 #include "framework/application.h"
+#include "framework/dpi.h"
 #include "framework/shell_open.h"
 #include "kestrava_settings.h"
 #include "app/status_cause.h"
@@ -39,7 +40,14 @@ CMorvaneDlg::CMorvaneDlg()
       m_bInitialized(FALSE),
       m_bResizing(FALSE),
       m_nBannerWidth(0),
-      m_nBannerHeight(0) {}
+      m_nBannerHeight(0) {
+    // Begun once the display is open (the buttons above took its DPI; asked
+    // here so as not to depend on them): begun together, the read's first
+    // connection to the service manager and the opening of the display slow
+    // each other down, and the window comes later.
+    kestrava::SystemDpi();
+    m_StatusReadAhead.Begin();
+}
 
 CMorvaneDlg::~CMorvaneDlg() {
     // Normally done when the window goes; never leave the channel open to a

@@ -86,8 +86,8 @@ private:
     void OnStatusCause();
     std::string StatusTipText() const;
 
-    // Begun first, when the window object is made: the window opens with
-    // this reading.
+    // Begun when the window object is made: the window opens with this
+    // reading.
     kestrava::StatusReadAhead m_StatusReadAhead;
 
     kestrava::Font m_LinkFont;

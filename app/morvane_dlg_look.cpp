@@ -82,11 +82,11 @@ void CMorvaneDlg::SetUpShadeButtons() {
     // No disabled icon: a disabled action button greys its normal icon.
     m_ActionButton.SetIcon(IDI_ACTION, BS_LEFT, 0, IDI_ACTION_HOVER, 2);
 
-    // Until the status is known; ShowAutoUpdateStatus replaces tip and icons.
+    // Until the status is known; showing the status sets the tip and, only
+    // then, the icons (loading them here as well would load two twice).
     m_StatusButton.SetToolTipText("Current AutoUpdate Status", "");
     m_StatusButton.BuildShadeBitmaps();
     m_StatusButton.SetTextColors(kTextColor, kHoverTextColor);
-    m_StatusButton.SetIcon(IDI_STATUS_ENABLED, BS_CENTER, IDI_STATUS_ENABLED, IDI_STATUS_DISABLED_HOVER, 4);
 
     m_HelpButton.SetToolTipText("Get more help on Disabling Automatic Updates on your system", "");
     m_HelpButton.BuildShadeBitmaps();

@@ -37,7 +37,10 @@ std::string ReadGuardTip(const PolicyFacts* policy) {
     return GetGuardToolTip(true, PolicyTurnsUpdatesOff(policy != nullptr ? *policy : ReadPolicyFacts()));
 }
 
-StatusReadAhead::StatusReadAhead() {
+void StatusReadAhead::Begin() {
+    if (m_hThread != nullptr) {
+        return;
+    }
     // _beginthreadex: the read uses the C runtime.
     m_hThread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &Run, this, 0, nullptr));
 }

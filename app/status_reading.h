@@ -1,6 +1,6 @@
 // The status the main window shows, read from the machine; and the same
 // read begun on a thread of its own as the program starts, so that the
-// service manager's connections (the slowest part of the start) run while
+// service manager's connection (the slowest part of the start) runs while
 // the window is being made.
 #pragma once
 
@@ -28,15 +28,16 @@ StatusReading ReadStatusForDisplay();
 // as just read by a change; null: read here, only when the guard runs.
 std::string ReadGuardTip(const PolicyFacts* policy);
 
-// Starts the read at construction; Take() waits for it. Where no thread can
-// be started, Take() reads on the calling thread.
+// Begin() starts the read; Take() waits for it. Where it was not begun or
+// no thread could be started, Take() reads on the calling thread.
 class StatusReadAhead {
 public:
-    StatusReadAhead();
+    StatusReadAhead() = default;
     ~StatusReadAhead();
     StatusReadAhead(const StatusReadAhead&) = delete;
     StatusReadAhead& operator=(const StatusReadAhead&) = delete;
 
+    void Begin();
     StatusReading Take();
 
 private:

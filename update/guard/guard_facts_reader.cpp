@@ -35,6 +35,14 @@ std::uint32_t ReadCount(HKEY key) {
 
 GuardFacts ReadGuardFacts() {
     GuardFacts facts;
+    // The service manager keeps a service's key for as long as the service
+    // exists: without it there is no guard, and no connection to the
+    // manager (the slow part of this read) is needed to say so.
+    RegistryKey serviceKey;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kGuardServiceKeyPath, 0, KEY_QUERY_VALUE, serviceKey.Receive()) ==
+        ERROR_FILE_NOT_FOUND) {
+        return facts;
+    }
     const ServiceHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
     if (manager) {
         const ServiceHandle service(OpenServiceA(manager.Get(), kGuardServiceName, SERVICE_QUERY_STATUS));

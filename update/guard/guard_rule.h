@@ -17,6 +17,7 @@ namespace kestrava {
 // service when the service is removed.
 inline constexpr char kGuardServiceName[] = "KestravaGuard";
 inline constexpr char kGuardDisplayName[] = "Kestrava Guard";
+inline constexpr char kGuardServiceKeyPath[] = "SYSTEM\\CurrentControlSet\\Services\\KestravaGuard";
 inline constexpr char kGuardParametersKeyPath[] = "SYSTEM\\CurrentControlSet\\Services\\KestravaGuard\\Parameters";
 inline constexpr char kGuardPutBackCountValue[] = "PutBackCount";  // REG_DWORD
 inline constexpr char kGuardLastPutBackValue[] = "LastPutBack";    // REG_QWORD, FILETIME (UTC)

@@ -31,25 +31,26 @@ OpenedService OpenUpdateService(const char* caller, DWORD serviceAccess) {
 }
 
 DWORD QueryServiceStartType(SC_HANDLE service, DWORD& dwStartType) {
-    // The first call tells the size; the configuration may grow in between,
+    // A buffer of the documented largest size answers in one call (each call
+    // is a round trip to the service manager); should the configuration
+    // still not fit, the answer tells the size, and it may grow in between,
     // so ask again while it does.
-    DWORD dwNeeded = 0;
-    if (QueryServiceConfigA(service, nullptr, 0, &dwNeeded)) {
-        return ERROR_INVALID_DATA;  // no configuration at all
-    }
+    constexpr DWORD kLargestConfig = 8 * 1024;
+    std::vector<BYTE> buffer(kLargestConfig);
     for (int attempt = 0; attempt < 4; ++attempt) {
-        DWORD dwError = GetLastError();
-        if (dwError != ERROR_INSUFFICIENT_BUFFER || dwNeeded < sizeof(QUERY_SERVICE_CONFIGA)) {
-            return dwError == ERROR_SUCCESS ? ERROR_INVALID_DATA : dwError;
-        }
-        std::vector<BYTE> buffer(dwNeeded);
+        DWORD dwNeeded = 0;
         auto* config = reinterpret_cast<QUERY_SERVICE_CONFIGA*>(buffer.data());
-        if (QueryServiceConfigA(service, config, dwNeeded, &dwNeeded)) {
+        if (QueryServiceConfigA(service, config, static_cast<DWORD>(buffer.size()), &dwNeeded)) {
             dwStartType = config->dwStartType;
             return ERROR_SUCCESS;
         }
+        const DWORD dwError = GetLastError();
+        if (dwError != ERROR_INSUFFICIENT_BUFFER || dwNeeded <= buffer.size()) {
+            return dwError == ERROR_SUCCESS ? ERROR_INVALID_DATA : dwError;
+        }
+        buffer.resize(dwNeeded);
     }
-    return GetLastError();
+    return ERROR_INSUFFICIENT_BUFFER;
 }
 
 BOOL CheckService(BOOL& bServiceEnabled) {
