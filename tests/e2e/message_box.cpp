@@ -36,28 +36,28 @@ HWND IconStaticOf(HWND box) {
 }
 
 // Tests run side by side on one display: another program's window may lie
-// over the box. Raised (not activated) until its icon is on top.
-bool IconIsOnTop(HWND box, HWND iconStatic) {
-    const RECT area = ScreenRectOf(iconStatic);
+// over the box. Whether one covers the icon's area; if so, the box is raised
+// (not activated) for the next look.
+bool RaiseIfCovered(HWND box, const RECT& area) {
     const POINT corners[] = {{area.left, area.top}, {area.right - 1, area.top},
                              {area.left, area.bottom - 1}, {area.right - 1, area.bottom - 1}};
     for (const POINT& corner : corners) {
         // The static itself, or the box where the static lets the hit through.
         if (::GetAncestor(::WindowFromPoint(corner), GA_ROOT) != box) {
             ::SetWindowPos(box, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-            return false;
+            return true;
         }
     }
-    return true;
+    return false;
 }
 
 // The candidate whose picture is clearly nearest to what the screen shows,
 // or nothing while the icon is not (yet) on top or recognisable.
 std::optional<MessageBoxIcon> RecogniseIcon(HWND box, HWND iconStatic) {
-    if (!IconIsOnTop(box, iconStatic)) {
+    const RECT area = ScreenRectOf(iconStatic);
+    if (RaiseIfCovered(box, area)) {
         return std::nullopt;
     }
-    const RECT area = ScreenRectOf(iconStatic);
     const auto shown = CaptureScreen(area);
     if (!shown) {
         return std::nullopt;

@@ -15,10 +15,15 @@ namespace kestrava {
 // which holds its own small state. The key belongs to the service: only
 // SYSTEM and administrators can write under Services, and it goes with the
 // service when the service is removed.
-inline constexpr char kGuardServiceName[] = "KestravaGuard";
+// The name is spelt once; the keys are built from it.
+#define KESTRAVA_GUARD_SERVICE_NAME "KestravaGuard"
+#define KESTRAVA_GUARD_SERVICE_KEY_PATH "SYSTEM\\CurrentControlSet\\Services\\" KESTRAVA_GUARD_SERVICE_NAME
+inline constexpr char kGuardServiceName[] = KESTRAVA_GUARD_SERVICE_NAME;
 inline constexpr char kGuardDisplayName[] = "Kestrava Guard";
-inline constexpr char kGuardServiceKeyPath[] = "SYSTEM\\CurrentControlSet\\Services\\KestravaGuard";
-inline constexpr char kGuardParametersKeyPath[] = "SYSTEM\\CurrentControlSet\\Services\\KestravaGuard\\Parameters";
+inline constexpr char kGuardServiceKeyPath[] = KESTRAVA_GUARD_SERVICE_KEY_PATH;
+inline constexpr char kGuardParametersKeyPath[] = KESTRAVA_GUARD_SERVICE_KEY_PATH "\\Parameters";
+#undef KESTRAVA_GUARD_SERVICE_KEY_PATH
+#undef KESTRAVA_GUARD_SERVICE_NAME
 inline constexpr char kGuardPutBackCountValue[] = "PutBackCount";  // REG_DWORD
 inline constexpr char kGuardLastPutBackValue[] = "LastPutBack";    // REG_QWORD, FILETIME (UTC)
 
