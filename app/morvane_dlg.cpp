@@ -1,6 +1,7 @@
 #include "app/morvane_dlg.h"
 
 #include "app/product_pages.h"
+#include "common/system_library.h"
 #include "common/trace.h"
 #include "framework/application.h"
 #include "framework/dpi.h"
@@ -46,6 +47,11 @@ CMorvaneDlg::CMorvaneDlg()
     // connection to the service manager and the opening of the display slow
     // each other down, and the window comes later.
     kestrava::SystemDpi();
+    // The window's first control would load the common controls (the
+    // manifest's version) while the read loads the RPC runtime beside it,
+    // and the loader takes one DLL at a time; loaded first, the read's
+    // start no longer holds up the making of the window.
+    m_CommonControls.Reset(kestrava::LoadSystemLibrary(L"comctl32.dll"));
     m_StatusReadAhead.Begin();
 }
 
@@ -86,11 +92,10 @@ BOOL CMorvaneDlg::OnInitDialog() {
     }
     m_OptionsCombo.SetCurSel(1);
 
-    m_EnableRadio.SetCheck(BST_CHECKED);
-    m_DisableRadio.SetCheck(BST_UNCHECKED);
     m_NoRestartCheck.SetCheck(BST_CHECKED);
 
-    // The status read begun when this object was made.
+    // The status read begun when this object was made; showing it checks
+    // the radio button of the change it offers.
     ShowStatusReading(m_StatusReadAhead.Take());
 
     FitBannerToWidth();

@@ -86,6 +86,7 @@ HICON CShadeButton::LoadIconResource(WORD id) const {
 void CShadeButton::ReleaseIcons() {
     m_hIconPressed = nullptr;
     m_hIconHover.Reset();
+    m_HoverIconId = 0;
     m_hIconDisabled.Reset();
     m_DisabledIsNormal = false;
     m_hIconNormal.Reset();
@@ -142,14 +143,20 @@ void CShadeButton::SetIcon(WORD normalId, UINT align, WORD disabledId, WORD hove
     mask.Reset();
 
     m_hIconPressed = m_hIconNormal.Get();
-    if (hoverId != 0) {
-        m_hIconHover.Reset(LoadIconResource(hoverId));
-    }
+    m_HoverIconId = hoverId;
     if (disabledId == normalId) {
         m_DisabledIsNormal = true;
     } else if (disabledId != 0) {
         m_hIconDisabled.Reset(LoadIconResource(disabledId));
     }
+}
+
+HICON CShadeButton::GetHoverIcon() {
+    if (m_HoverIconId != 0) {
+        m_hIconHover.Reset(LoadIconResource(m_HoverIconId));
+        m_HoverIconId = 0;
+    }
+    return m_hIconHover ? m_hIconHover.Get() : m_hIconNormal.Get();
 }
 
 bool CShadeButton::SetTextFont(const char* faceName, LONG height, LONG weight, BYTE italic, BYTE underline) {

@@ -82,7 +82,9 @@ public:
     UINT GetIconAlign() const { return m_IconAlign; }
     const RECT& GetIconBox() const { return m_IconBox; }
     HICON GetNormalIcon() const { return m_hIconNormal.Get(); }
-    HICON GetHoverIcon() const { return m_hIconHover ? m_hIconHover.Get() : m_hIconNormal.Get(); }
+    // Loaded the first time it is asked for: a button that is never hovered
+    // never needs it.
+    HICON GetHoverIcon();
     HICON GetDisabledIcon() const { return m_DisabledIsNormal ? m_hIconNormal.Get() : m_hIconDisabled.Get(); }
     HFONT GetTextFont() const { return m_TextFont.Get(); }
     // The tooltip window; asking for it is a need, so a tip text that waits
@@ -154,8 +156,9 @@ private:
     // Always the normal icon; never owns a handle of its own.
     HICON m_hIconPressed = nullptr;
     // Owned only when a separate hover icon was loaded; empty means "the
-    // normal icon" (GetHoverIcon).
+    // normal icon" (GetHoverIcon). Its resource, until it is asked for.
     kestrava::Icon m_hIconHover;
+    WORD m_HoverIconId = 0;
     kestrava::Icon m_hIconDisabled;
     // The disabled state shows the normal icon in full colour: one handle,
     // the resource loaded once.
