@@ -1,7 +1,6 @@
 #include "app/morvane_dlg.h"
 
 #include "app/product_pages.h"
-#include "common/system_library.h"
 #include "common/trace.h"
 #include "framework/application.h"
 #include "framework/dpi.h"
@@ -47,11 +46,6 @@ CMorvaneDlg::CMorvaneDlg()
     // connection to the service manager and the opening of the display slow
     // each other down, and the window comes later.
     kestrava::SystemDpi();
-    // The window's first control would load the common controls (the
-    // manifest's version) while the read loads the RPC runtime beside it,
-    // and the loader takes one DLL at a time; loaded first, the read's
-    // start no longer holds up the making of the window.
-    m_CommonControls.Reset(kestrava::LoadSystemLibrary(L"comctl32.dll"));
     m_StatusReadAhead.Begin();
 }
 

@@ -8,7 +8,6 @@
 
 #include "app/shaded_dialog.h"
 #include "app/status_reading.h"
-#include "common/win32_handles.h"
 #include "controls/hyperlink_static.h"
 #include "controls/shade_button.h"
 #include "framework/gdi.h"
@@ -87,8 +86,6 @@ private:
     void OnStatusCause();
     std::string StatusTipText() const;
 
-    // The common controls, loaded before the status read begins (below).
-    kestrava::ModuleHandle m_CommonControls;
     // Begun when the window object is made: the window opens with this
     // reading.
     kestrava::StatusReadAhead m_StatusReadAhead;
