@@ -68,15 +68,24 @@ struct Measured {
 
 Measured StartAndMeasure(const std::string& program, DWORD settleMs) {
     Measured measured;
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    std::string commandLine = "\"" + program + "\"";
-    const Clock::time_point started = Clock::now();
-    if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process)) {
-        std::fprintf(stderr, "cannot start %s (error %lu)\n", program.c_str(), GetLastError());
-        return measured;
+    Clock::time_point started;
+    // Wine now and then fails a start before any of the new program has run
+    // (ERROR_INTERNAL_ERROR); nothing ran, so such a start is made once more.
+    for (int attempt = 0;; ++attempt) {
+        STARTUPINFOA startup{};
+        startup.cb = sizeof startup;
+        std::string commandLine = "\"" + program + "\"";
+        started = Clock::now();
+        if (CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                           &process)) {
+            break;
+        }
+        const DWORD error = GetLastError();
+        if (error != ERROR_INTERNAL_ERROR || attempt > 0) {
+            std::fprintf(stderr, "cannot start %s (error %lu)\n", program.c_str(), error);
+            return measured;
+        }
     }
     HWND dialog = nullptr;
     while ((dialog = VisibleDialogOf(process.dwProcessId)) == nullptr && Clock::now() - started < kGiveUp) {

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <string>
 
 namespace kestrava::bench {
@@ -15,6 +16,28 @@ inline std::string BesideThisProgram(const char* name) {
     std::string folder(path, length);
     folder.erase(folder.find_last_of("\\/") + 1);
     return folder + name;
+}
+
+// Starts a program, its path as the whole command line; startedAt, where
+// given, is taken just before the start that succeeded. Wine now and then
+// fails a start before any of the new program has run (CreateProcess gives
+// ERROR_INTERNAL_ERROR); nothing ran, so such a start is made once more.
+inline bool StartProgram(const std::string& program, PROCESS_INFORMATION& info, LARGE_INTEGER* startedAt = nullptr) {
+    for (int attempt = 0;; ++attempt) {
+        STARTUPINFOA startup{};
+        startup.cb = sizeof startup;
+        std::string commandLine = "\"" + program + "\"";
+        if (startedAt != nullptr) QueryPerformanceCounter(startedAt);
+        if (CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                           &info)) {
+            return true;
+        }
+        const DWORD error = GetLastError();
+        if (error != ERROR_INTERNAL_ERROR || attempt > 0) {
+            std::printf("cannot start %s (error %lu)\n", program.c_str(), error);
+            return false;
+        }
+    }
 }
 
 namespace detail {

@@ -91,13 +91,8 @@ struct Program {
 
     // One start: the program alone, settled, then rounds of measurements.
     bool MeasureOneStart(int rounds) {
-        STARTUPINFOA startup{};
-        startup.cb = sizeof startup;
         PROCESS_INFORMATION info{};
-        std::string commandLine = "\"" + path + "\"";
-        if (!CreateProcessA(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                            &info)) {
-            std::printf("cannot start %s (error %lu)\n", path.c_str(), GetLastError());
+        if (!kestrava::bench::StartProgram(path, info)) {
             return false;
         }
         KernelHandle process(info.hProcess);

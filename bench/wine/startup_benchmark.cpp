@@ -43,14 +43,8 @@ constexpr DWORD kGiveUpMs = 30000;
 double TimeToFirstPaint(const std::string& program) {
     LARGE_INTEGER frequency, start, painted;
     QueryPerformanceFrequency(&frequency);
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
-    std::string commandLine = "\"" + program + "\"";
-    QueryPerformanceCounter(&start);
-    if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &info)) {
-        std::printf("cannot start %s (error %lu)\n", program.c_str(), GetLastError());
+    if (!kestrava::bench::StartProgram(program, info, &start)) {
         return -1;
     }
     KernelHandle process(info.hProcess);
