@@ -22,8 +22,8 @@ namespace {
 // meanwhile, so not long.
 constexpr DWORD kApplyWaitMs = 5000;
 
-// The one-shot timer that starts the version check.
-constexpr UINT_PTR kVersionCheckTimer = 1;
+// The one-shot timer that starts the background reads.
+constexpr UINT_PTR kBackgroundReadsTimer = 1;
 
 constexpr const char* kUpdateBehaviours[] = {
     "Let me choose when to Download and Install Updates",
@@ -93,7 +93,7 @@ BOOL CMorvaneDlg::OnInitDialog() {
     ShowStatusReading(m_StatusReadAhead.Take());
 
     FitBannerToWidth();
-    ScheduleVersionCheck();
+    ScheduleBackgroundReads();
     return TRUE;
 }
 
@@ -128,12 +128,9 @@ LRESULT CMorvaneDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         OnVersionNotice();
         return 0;
     }
-    if (message == WM_TIMER && wParam == kVersionCheckTimer) {
-        ::KillTimer(m_hWnd, kVersionCheckTimer);
-        StartVersionCheck();
-        if (!m_StatusCause) {
-            StartStatusCauseRead();
-        }
+    if (message == WM_TIMER && wParam == kBackgroundReadsTimer) {
+        ::KillTimer(m_hWnd, kBackgroundReadsTimer);
+        StartBackgroundReads();
         return 0;
     }
     if (message == kestrava::WM_STATUS_CAUSE) {
@@ -281,14 +278,22 @@ void CMorvaneDlg::OpenHelpPage() {
     kestrava::OpenAddressAsUser(m_hWnd, kestrava::kHelpPageUrl, SW_SHOWMINIMIZED);
 }
 
-// --- Version check ----------------------------------------------------------
+// --- Background reads: the version check and what set the service back ----
 
-void CMorvaneDlg::ScheduleVersionCheck() {
+void CMorvaneDlg::ScheduleBackgroundReads() {
     // A timer message is taken from the queue only when nothing is left to
-    // paint, so the worker (and WinHTTP, which it loads) does not compete
-    // with the first paint. Without a timer the check starts at once.
-    if (::SetTimer(m_hWnd, kVersionCheckTimer, USER_TIMER_MINIMUM, nullptr) == 0) {
-        StartVersionCheck();
+    // paint, so the workers (and WinHTTP, which the version check loads) do
+    // not compete with the first paint. Without a timer they start at once.
+    if (::SetTimer(m_hWnd, kBackgroundReadsTimer, USER_TIMER_MINIMUM, nullptr) == 0) {
+        StartBackgroundReads();
+    }
+}
+
+void CMorvaneDlg::StartBackgroundReads() {
+    StartVersionCheck();
+    // An apply may have begun one already.
+    if (!m_StatusCause) {
+        StartStatusCauseRead();
     }
 }
 

@@ -75,9 +75,11 @@ private:
 
     // Puts the radio buttons on the action opposite to the status.
     void OfferOppositeOf(BOOL bAutoUpdateOn);
-    // The check starts once the window has painted: its timer message comes
-    // only when no paint is pending.
-    void ScheduleVersionCheck();
+    // The version check and the read of what set the service back start
+    // once the window has painted: their timer message comes only when no
+    // paint is pending.
+    void ScheduleBackgroundReads();
+    void StartBackgroundReads();
     void StartVersionCheck();
     void OnVersionNotice();
     // The status tip's sentence on what set the service back to start, read
