@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <string>
 
+#include "common/wide_text.h"
+#include "tests/support/process_start.h"
+
 namespace kestrava::bench {
 
 // A program beside the benchmark's own executable.
@@ -18,26 +21,19 @@ inline std::string BesideThisProgram(const char* name) {
     return folder + name;
 }
 
-// Starts a program, its path as the whole command line; startedAt, where
-// given, is taken just before the start that succeeded. Wine now and then
-// fails a start before any of the new program has run (CreateProcess gives
-// ERROR_INTERNAL_ERROR); nothing ran, so such a start is made once more.
+// Starts a program, its path as the whole command line, through the tests'
+// start (which makes a start once more where Wine failed it before any of
+// the program ran); startedAt, where given, is taken just before the start
+// that succeeded.
 inline bool StartProgram(const std::string& program, PROCESS_INFORMATION& info, LARGE_INTEGER* startedAt = nullptr) {
-    for (int attempt = 0;; ++attempt) {
-        STARTUPINFOA startup{};
-        startup.cb = sizeof startup;
-        std::string commandLine = "\"" + program + "\"";
-        if (startedAt != nullptr) QueryPerformanceCounter(startedAt);
-        if (CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                           &info)) {
-            return true;
-        }
-        const DWORD error = GetLastError();
-        if (error != ERROR_INTERNAL_ERROR || attempt > 0) {
-            std::printf("cannot start %s (error %lu)\n", program.c_str(), error);
-            return false;
-        }
+    const std::wstring path = kestrava::WidenAnsi(program.c_str());
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    if (kestrava::test::StartProcess(path, L"\"" + path + L"\"", FALSE, 0, nullptr, startup, info, startedAt)) {
+        return true;
     }
+    std::printf("cannot start %s (error %lu)\n", program.c_str(), GetLastError());
+    return false;
 }
 
 namespace detail {

@@ -14,8 +14,10 @@
 namespace kestrava::test {
 
 // CreateProcessW with these arguments (no security attributes, the caller's
-// environment).
+// environment). startedAt, where given, is the performance counter just
+// before the start that succeeded (the benchmarks time starts from it).
 BOOL StartProcess(const std::wstring& program, const std::wstring& commandLine, BOOL bInheritHandles, DWORD dwFlags,
-                  const wchar_t* folder, STARTUPINFOW& startup, PROCESS_INFORMATION& created);
+                  const wchar_t* folder, STARTUPINFOW& startup, PROCESS_INFORMATION& created,
+                  LARGE_INTEGER* startedAt = nullptr);
 
 }  // namespace kestrava::test
