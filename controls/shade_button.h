@@ -156,8 +156,10 @@ private:
     // Always the normal icon; never owns a handle of its own.
     HICON m_hIconPressed = nullptr;
     // Owned only when a separate hover icon was loaded; empty means "the
-    // normal icon" (GetHoverIcon). Its resource, until it is asked for.
+    // normal icon" (GetHoverIcon).
     kestrava::Icon m_hIconHover;
+    // The hover icon's resource while it is not loaded yet; 0 once it is,
+    // or when there is none.
     WORD m_HoverIconId = 0;
     kestrava::Icon m_hIconDisabled;
     // The disabled state shows the normal icon in full colour: one handle,
