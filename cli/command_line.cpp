@@ -23,6 +23,25 @@ const char kUsage[] =
     "  defaults\n"
     "      Back to Windows' defaults: remove the three policy values and set\n"
     "      the service to Windows' own start type for this Windows version.\n"
+    "  pause [--days N]\n"
+    "      Pause feature and quality updates for N days (1 to 35, default 35).\n"
+    "      Windows pauses 35 days from the start date it is given, so the start\n"
+    "      date written is today minus (35 - N) days; the output names the day\n"
+    "      the pause ends.\n"
+    "  resume\n"
+    "      End the pause: remove both pause start dates.\n"
+    "  defer [--feature DAYS] [--quality DAYS]\n"
+    "      Defer feature updates by 0 to 365 days and/or quality updates by 0 to\n"
+    "      30 days (at least one of them).\n"
+    "  defer --off\n"
+    "      Remove both deferrals.\n"
+    "  drivers exclude|include\n"
+    "      Keep drivers out of quality updates, or let them in again.\n"
+    "  pin --product \"Windows 10\"|\"Windows 11\" --release RELEASE\n"
+    "      Stay on one release (RELEASE such as 24H2: two digits, H, then 1 or\n"
+    "      2): no feature update beyond it arrives unasked.\n"
+    "  unpin\n"
+    "      Remove the release pin.\n"
     "  check --expect enabled|disabled\n"
     "      Exit 0 when the status is the expected one, 1 when it is not.\n"
     "  history [--days N] [--json]\n"
@@ -31,9 +50,10 @@ const char kUsage[] =
     "      service (System log) and each Kestrava change (Application log), in\n"
     "      the last N days (default 30, at most 3650). Reads only.\n"
     "\n"
-    "  enable, disable and defaults take --wait SECONDS, before or after the\n"
-    "  command: how long to wait while another change (the window, another\n"
-    "  kestravac) is in progress; 0 does not wait. Default 30, at most 86400.\n"
+    "  Every command that changes the machine takes --wait SECONDS, before or\n"
+    "  after the command: how long to wait while another change (the window,\n"
+    "  another kestravac) is in progress; 0 does not wait. Default 30, at most\n"
+    "  86400.\n"
     "  --help, -h, /?\n"
     "      Show this help.\n"
     "\n"
@@ -89,11 +109,13 @@ std::optional<CommandKind> CommandNamed(const char* name) {
     if (Is(name, "defaults")) return CommandKind::Defaults;
     if (Is(name, "check")) return CommandKind::Check;
     if (Is(name, "history")) return CommandKind::History;
+    if (Is(name, "pause")) return CommandKind::Pause;
+    if (Is(name, "resume")) return CommandKind::Resume;
+    if (Is(name, "defer")) return CommandKind::Defer;
+    if (Is(name, "drivers")) return CommandKind::Drivers;
+    if (Is(name, "pin")) return CommandKind::Pin;
+    if (Is(name, "unpin")) return CommandKind::Unpin;
     return std::nullopt;
-}
-
-bool IsChange(CommandKind kind) {
-    return kind == CommandKind::Enable || kind == CommandKind::Disable || kind == CommandKind::Defaults;
 }
 
 // Digits only, at most limit.
@@ -121,6 +143,25 @@ ParsedCommandLine Failure(std::string error) {
 }
 
 }  // namespace
+
+bool IsControlsCommand(CommandKind kind) {
+    switch (kind) {
+    case CommandKind::Pause:
+    case CommandKind::Resume:
+    case CommandKind::Defer:
+    case CommandKind::Drivers:
+    case CommandKind::Pin:
+    case CommandKind::Unpin:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsChange(CommandKind kind) {
+    return kind == CommandKind::Enable || kind == CommandKind::Disable || kind == CommandKind::Defaults ||
+           IsControlsCommand(kind);
+}
 
 int OptionIndexOf(UpdateBehaviour behaviour) {
     switch (behaviour) {
@@ -172,9 +213,10 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
     command.kind = *kind;
     bool bSeenDays = false;
     bool bSeenJson = false, bSeenBehaviour = false, bSeenRestart = false, bSeenExpect = false, bSeenWait = false;
+    bool bSeenOff = false, bSeenDrivers = false;
     const auto setWait = [&command, &bSeenWait](const std::string& value) -> std::optional<std::string> {
         if (!IsChange(command.kind)) {
-            return std::string("'--wait' is only for enable, disable and defaults");
+            return std::string("'--wait' is only for the commands that change the machine");
         }
         if (bSeenWait) {
             return std::string("'--wait' given twice");
@@ -251,6 +293,42 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
             } else {
                 return Failure("unknown value " + Echo(value->c_str()) + " for '--expect': use enabled or disabled");
             }
+        } else if (command.kind == CommandKind::Pause && Is(option, "--days")) {
+            if (twice(bSeenDays)) return Failure("'--days' given twice");
+            const std::optional<std::string> value = takeValue();
+            if (!value) return Failure("'--days' needs a value: whole days from 1 to 35");
+            const std::optional<std::uint32_t> days = WholeNumber(value->c_str(), kMaxPauseDays);
+            if (!days || *days == 0) {
+                return Failure("unknown value " + Echo(value->c_str()) + " for '--days': use whole days from 1 to 35");
+            }
+            command.controls.nPauseDays = *days;
+        } else if (command.kind == CommandKind::Defer && (Is(option, "--feature") || Is(option, "--quality"))) {
+            const bool bFeature = Is(option, "--feature");
+            std::optional<std::uint32_t>& days = bFeature ? command.controls.featureDays : command.controls.qualityDays;
+            const char* const range = bFeature ? "whole days from 0 to 365" : "whole days from 0 to 30";
+            if (days) return Failure(std::string("'") + option + "' given twice");
+            const std::optional<std::string> value = takeValue();
+            if (!value) return Failure(std::string("'") + option + "' needs a value: " + range);
+            days = WholeNumber(value->c_str(), bFeature ? kMaxFeatureDeferralDays : kMaxQualityDeferralDays);
+            if (!days) {
+                return Failure("unknown value " + Echo(value->c_str()) + " for '" + option + "': use " + range);
+            }
+        } else if (command.kind == CommandKind::Defer && Is(option, "--off")) {
+            if (twice(bSeenOff)) return Failure("'--off' given twice");
+        } else if (command.kind == CommandKind::Drivers && (Is(option, "exclude") || Is(option, "include"))) {
+            if (twice(bSeenDrivers)) return Failure("'drivers' takes one of exclude or include");
+            command.controls.action = Is(option, "exclude") ? ControlAction::ExcludeDrivers : ControlAction::IncludeDrivers;
+        } else if (command.kind == CommandKind::Pin && (Is(option, "--product") || Is(option, "--release"))) {
+            const bool bProduct = Is(option, "--product");
+            std::string& text = bProduct ? command.controls.product : command.controls.release;
+            const char* const expected = bProduct ? "\"Windows 10\" or \"Windows 11\"" : "a release such as 24H2";
+            if (!text.empty()) return Failure(std::string("'") + option + "' given twice");
+            const std::optional<std::string> value = takeValue();
+            if (!value) return Failure(std::string("'") + option + "' needs a value: " + expected);
+            if (bProduct ? !IsPinProduct(*value) : !IsReleaseName(*value)) {
+                return Failure("unknown value " + Echo(value->c_str()) + " for '" + option + "': use " + expected);
+            }
+            text = *value;
         } else if (option[0] == '-' || option[0] == '/') {
             return Failure("unknown option " + Echo(option) + " for '" + name + "'");
         } else {
@@ -259,6 +337,37 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
     }
     if (command.kind == CommandKind::Check && !bSeenExpect) {
         return Failure("'check' needs '--expect enabled' or '--expect disabled'");
+    }
+    switch (command.kind) {
+    case CommandKind::Pause:
+        command.controls.action = ControlAction::Pause;
+        break;
+    case CommandKind::Resume:
+        command.controls.action = ControlAction::Resume;
+        break;
+    case CommandKind::Defer:
+        if (bSeenOff && (command.controls.featureDays || command.controls.qualityDays)) {
+            return Failure("'defer --off' takes neither '--feature' nor '--quality'");
+        }
+        if (!bSeenOff && !command.controls.featureDays && !command.controls.qualityDays) {
+            return Failure("'defer' needs '--feature DAYS', '--quality DAYS' or '--off'");
+        }
+        command.controls.action = bSeenOff ? ControlAction::DeferOff : ControlAction::Defer;
+        break;
+    case CommandKind::Drivers:
+        if (!bSeenDrivers) return Failure("'drivers' needs exclude or include");
+        break;
+    case CommandKind::Pin:
+        if (command.controls.product.empty() || command.controls.release.empty()) {
+            return Failure("'pin' needs '--product \"Windows 10\"|\"Windows 11\"' and '--release RELEASE'");
+        }
+        command.controls.action = ControlAction::Pin;
+        break;
+    case CommandKind::Unpin:
+        command.controls.action = ControlAction::Unpin;
+        break;
+    default:
+        break;
     }
 
     ParsedCommandLine parsed;

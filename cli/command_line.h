@@ -5,11 +5,16 @@
 #include <cstdint>
 #include <string>
 
+#include "update/controls/control_writes.h"
 #include "update/eventlog/change_history.h"
 
 namespace kestrava::cli {
 
-enum class CommandKind : std::uint8_t { Help, Status, Enable, Disable, Defaults, Check, History };
+enum class CommandKind : std::uint8_t {
+    Help, Status, Enable, Disable, Defaults, Check, History,
+    // The bounded controls: command.controls says what each writes.
+    Pause, Resume, Defer, Drivers, Pin, Unpin,
+};
 
 // The window's update-behaviour choices, in the order of its combo box.
 enum class UpdateBehaviour : std::uint8_t { Notify, Download, Install };
@@ -25,7 +30,8 @@ struct Command {
     UpdateBehaviour behaviour = UpdateBehaviour::Download;  // enable --behaviour
     bool bAllowRestart = false;                           // enable --allow-restart
     bool bExpectEnabled = false;                          // check --expect
-    std::uint32_t nWaitSeconds = kDefaultWaitSeconds;     // enable, disable, defaults: --wait
+    std::uint32_t nWaitSeconds = kDefaultWaitSeconds;     // every change: --wait
+    ControlsRequest controls;                             // pause, resume, defer, drivers, pin, unpin
 };
 
 struct ParsedCommandLine {
@@ -38,6 +44,11 @@ struct ParsedCommandLine {
 // Any argc and argv are safe, including a null argv or null entries (which
 // count as bad usage).
 ParsedCommandLine ParseCommandLine(int argc, const char* const* argv);
+
+// Whether the command changes the machine (and so takes --wait).
+bool IsChange(CommandKind kind);
+// Whether it is one of the bounded controls' commands.
+bool IsControlsCommand(CommandKind kind);
 
 // The combo box index of a behaviour (0..2): AUOptions 2..4.
 int OptionIndexOf(UpdateBehaviour behaviour);

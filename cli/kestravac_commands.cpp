@@ -9,6 +9,7 @@
 #include "cli/status_format.h"
 #include "common/system_error_text.h"
 #include "common/text_append.h"
+#include "update/controls/control_notes.h"
 #include "update/change/apply_change.h"
 #include "update/guard/guard_facts_reader.h"
 #include "update/eventlog/change_history_reader.h"
@@ -26,7 +27,8 @@ constexpr char kUnchanged[] = "Unchanged: the machine was already in this state.
 
 // Exit 3 or 6: what failed, whether it was put back, and what to do about it.
 int ReportPolicyUnchanged(TextOut& err, const char* action, const ChangeResult& result) {
-    err << "kestravac: Failed to " << action << ": the policy " << PolicyKeyName() << " could not be changed";
+    err << "kestravac: Failed to " << action << ": the policy "
+        << (result.kind == ChangeKind::Controls ? ControlsKeyName() : PolicyKeyName()) << " could not be changed";
     if (result.policy.dwError == ERROR_ACCESS_DENIED) {
         err << " (access denied). Run kestravac elevated (from an administrator prompt) or as SYSTEM.";
     } else {
@@ -86,6 +88,7 @@ const char* ActionName(ChangeKind kind) {
     case ChangeKind::Disable: return "Disable Automatic Updates";
     case ChangeKind::Defaults: break;
     case ChangeKind::KeepServiceDisabled: return "keep the Windows Update service disabled";
+    case ChangeKind::Controls: return "change the update controls";
     }
     return "restore Windows' defaults";
 }
@@ -106,9 +109,11 @@ int ReportServiceNotSwitched(TextOut& err, const ChangeResult& result) {
     return kExitServiceNotSwitched;
 }
 
-// What one change did: the values and start type before and after, then
-// the outcome; problems go to err. Returns the exit code.
-int ReportChange(const ChangeResult& result, std::uint32_t nWaitSeconds, TextOut& out, TextOut& err) {
+// What one change did: the values and start type before and after (the
+// controls' values for a change of them), then the outcome; problems go to
+// err. Returns the exit code.
+int ReportChange(const ChangeResult& result, ControlAction action, std::uint32_t nWaitSeconds, TextOut& out,
+                 TextOut& err) {
     if (result.outcome == ChangeOutcome::Busy) {
         err << "kestravac: Another change to Automatic Updates is in progress (waited " << DecimalText(nWaitSeconds)
             << (nWaitSeconds == 1 ? " second" : " seconds") << "). Nothing was changed; try again when it has "
@@ -122,7 +127,8 @@ int ReportChange(const ChangeResult& result, std::uint32_t nWaitSeconds, TextOut
         return ReportPolicyUnchanged(err, ActionName(result.kind), result);
     }
 
-    const ChangeText changed = FormatChange(result.before, result.after);
+    const ChangeText changed = result.kind == ChangeKind::Controls ? FormatControlsChange(result.before, result.after)
+                                                                  : FormatChange(result.before, result.after);
     out << changed.text;
     if (result.kind == ChangeKind::Defaults) {
         if (result.bPolicyKeyRemoved) {
@@ -143,6 +149,16 @@ int ReportChange(const ChangeResult& result, std::uint32_t nWaitSeconds, TextOut
     if (result.kind == ChangeKind::Disable && result.after.bMedicService) {
         err << "kestravac: warning: " << kMedicServiceText << "\n";
     }
+    if (result.kind == ChangeKind::Controls) {
+        // What Windows will make of the controls as they now stand.
+        const ServiceFacts& service = result.after.service;
+        const bool bServiceDisabled = service.presence == ServicePresence::Present &&
+                                      service.startType == static_cast<std::uint32_t>(SERVICE_DISABLED);
+        for (const ControlNote& note :
+             FindControlNotes(result.after.controls, InterpretControls(result.after.controls), bServiceDisabled)) {
+            err << "kestravac: warning: " << note.text << "\n";
+        }
+    }
 
     const bool bOtherSource = result.outcome == ChangeOutcome::AppliedOtherSourceDiffers;
     const bool bUnchanged = result.outcome == ChangeOutcome::Unchanged || (bOtherSource && changed.bUnchanged);
@@ -157,6 +173,10 @@ int ReportChange(const ChangeResult& result, std::uint32_t nWaitSeconds, TextOut
     default:
         break;
     }
+    if (result.kind == ChangeKind::Controls) {
+        out << (bUnchanged ? kUnchanged : ControlsResultText(action, result.after.controls)) << "\n";
+        return bOtherSource ? kExitOtherSourceDiffers : kExitSuccess;
+    }
     if (result.kind == ChangeKind::Defaults) {
         if (!result.bDelayedStartSet) {
             err << "kestravac: warning: the Windows Update service starts automatically, but its delayed start "
@@ -170,7 +190,8 @@ int ReportChange(const ChangeResult& result, std::uint32_t nWaitSeconds, TextOut
     return bOtherSource ? kExitOtherSourceDiffers : kExitSuccess;
 }
 
-// enable, disable and defaults: the window's apply with the window's values.
+// enable, disable and defaults: the window's apply with the window's values;
+// the controls' commands: their values beside the policy key.
 int RunChange(const Command& command, TextOut& out, TextOut& err, RegistryWriter& writer) {
     ChangeRequest request;
     request.dwWaitMs = command.nWaitSeconds * 1000u;
@@ -184,12 +205,16 @@ int RunChange(const Command& command, TextOut& out, TextOut& err, RegistryWriter
         request.kind = ChangeKind::Disable;
         request.policy = MakeAutoUpdatePolicy(false, OptionIndexOf(UpdateBehaviour::Download), true);
         break;
-    default:
+    case CommandKind::Defaults:
         request.kind = ChangeKind::Defaults;
+        break;
+    default:
+        request.kind = ChangeKind::Controls;
+        request.controls = command.controls;
         break;
     }
     const ChangeResult result = ApplyChange(request, writer);
-    const int exitCode = ReportChange(result, command.nWaitSeconds, out, err);
+    const int exitCode = ReportChange(result, command.controls.action, command.nWaitSeconds, out, err);
     ReportNotLogged(result.eventLog, err);
     return exitCode;
 }
@@ -217,6 +242,12 @@ int RunCommand(const Command& command, TextOut& out, TextOut& err, RegistryWrite
     case CommandKind::Enable:
     case CommandKind::Disable:
     case CommandKind::Defaults:
+    case CommandKind::Pause:
+    case CommandKind::Resume:
+    case CommandKind::Defer:
+    case CommandKind::Drivers:
+    case CommandKind::Pin:
+    case CommandKind::Unpin:
         return RunChange(command, out, err, writer);
     }
     return kExitBadUsage;

@@ -3,7 +3,10 @@
 #include <cstdint>
 
 #include "cli/history_format.h"
+#include "common/civil_time.h"
 #include "common/text_append.h"
+#include "update/controls/control_notes.h"
+#include "update/controls/pause_dates.h"
 #include "update/policy/auto_update_policy.h"
 #include "update/service/update_service_name.h"
 
@@ -226,6 +229,10 @@ std::string JsonPolicySources(const std::vector<PolicySource>& sources) {
 
 }  // namespace
 
+std::string ControlsKeyName() {
+    return std::string("HKLM\\") + kControlsKeyPath;
+}
+
 std::string PolicyKeyName() {
     return std::string("HKLM\\") + kPolicyKeyPath;
 }
@@ -363,27 +370,77 @@ std::string FormatStatusJson(const StatusReport& report, const std::vector<Statu
     return json;
 }
 
+namespace {
+
+// "label: was -> is", or "label: is (unchanged)".
+void AppendChangeLine(ChangeText& change, const char* label, const std::string& was, const std::string& is,
+                      bool same) {
+    if (same) {
+        AppendParts(change.text, label, ": ", is, " (unchanged)\n");
+    } else {
+        AppendParts(change.text, label, ": ", was, " -> ", is, "\n");
+    }
+    change.bUnchanged = change.bUnchanged && same;
+}
+
+template <std::size_t N>
+void AppendValueLines(ChangeText& change, const std::array<const char*, N>& names,
+                      const std::array<StoredValue, N>& before, const std::array<StoredValue, N>& after) {
+    for (std::size_t i = 0; i < N; ++i) {
+        AppendChangeLine(change, names[i], DescribeValue(before[i]), DescribeValue(after[i]),
+                         SameStoredValue(before[i], after[i]));
+    }
+}
+
+}  // namespace
+
 ChangeText FormatChange(const StatusReport& before, const StatusReport& after) {
     ChangeText change{"", true};
-    const auto line = [&change](const std::string& label, const std::string& was, const std::string& is,
-                                bool same) {
-        if (same) {
-            AppendParts(change.text, label, ": ", is, " (unchanged)\n");
-        } else {
-            AppendParts(change.text, label, ": ", was, " -> ", is, "\n");
-        }
-        change.bUnchanged = change.bUnchanged && same;
-    };
-    for (std::size_t i = 0; i < before.policy.values.size(); ++i) {
-        const StoredValue& was = before.policy.values[i];
-        const StoredValue& is = after.policy.values[i];
-        const bool same = was.bPresent == is.bPresent && (!was.bPresent || (was.dwType == is.dwType && was.data == is.data));
-        line(kPolicyValueNames[i], DescribeValue(was), DescribeValue(is), same);
-    }
+    AppendValueLines(change, kPolicyValueNames, before.policy.values, after.policy.values);
     const std::string startWas = DescribeStartType(before.service);
     const std::string startIs = DescribeStartType(after.service);
-    line("Service start type", startWas, startIs, startWas == startIs);
+    AppendChangeLine(change, "Service start type", startWas, startIs, startWas == startIs);
     return change;
+}
+
+ChangeText FormatControlsChange(const StatusReport& before, const StatusReport& after) {
+    ChangeText change{"", true};
+    AppendValueLines(change, kControlValueNames, before.controls.values, after.controls.values);
+    return change;
+}
+
+std::string ControlsResultText(ControlAction action, const ControlFacts& after) {
+    const ControlsState state = InterpretControls(after);
+    switch (action) {
+    case ControlAction::Pause: {
+        // Both dates are written alike; the later end is when updates come.
+        std::optional<std::int64_t> start = state.featurePauseStart;
+        if (!start || (state.qualityPauseStart && *state.qualityPauseStart > *start)) {
+            start = state.qualityPauseStart;
+        }
+        if (!start) {
+            return "Updates paused.";
+        }
+        std::string text = "Updates paused until ";
+        AppendParts(text, CivilDateText(PauseEndDay(*start)), ".");
+        return text;
+    }
+    case ControlAction::Resume:
+        return "Updates resumed: the pause was removed.";
+    case ControlAction::Defer:
+        return "Deferral set: " + DeferralText(state) + ".";
+    case ControlAction::DeferOff:
+        return "Deferrals removed: feature and quality updates come when Windows offers them.";
+    case ControlAction::ExcludeDrivers:
+        return "Drivers are kept out of quality updates.";
+    case ControlAction::IncludeDrivers:
+        return "Drivers come with quality updates again.";
+    case ControlAction::Pin:
+        return state.pin ? "Staying on " + PinText(*state.pin) + "." : std::string("Release pinned.");
+    case ControlAction::Unpin:
+        return "Release pin removed: feature updates beyond it may come.";
+    }
+    return "";
 }
 
 }  // namespace kestrava::cli

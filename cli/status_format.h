@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "update/controls/control_writes.h"
 #include "update/guard/guard_facts.h"
 #include "update/status/machine_facts.h"
 #include "update/sources/policy_sources.h"
@@ -15,6 +16,10 @@ namespace kestrava::cli {
 
 // "1", "absent", "REG_SZ \"1\"", "REG_BINARY 01 00", ...
 std::string DescribeValue(const StoredValue& value);
+
+// "HKLM\SOFTWARE\Policies\Microsoft\Windows\WindowsUpdate": where the
+// bounded controls live.
+std::string ControlsKeyName();
 
 // "manual (3)", "automatic, delayed start (2)", "missing", ...
 std::string DescribeStartType(const ServiceFacts& service);
@@ -42,5 +47,11 @@ struct ChangeText {
     bool bUnchanged;  // every line was the same before and after
 };
 ChangeText FormatChange(const StatusReport& before, const StatusReport& after);
+// Each value of the bounded controls before and after a change of them.
+ChangeText FormatControlsChange(const StatusReport& before, const StatusReport& after);
+
+// The sentence after a change of the controls that reached the machine:
+// "Updates paused until 2027-01-22.", "Release pin removed.", ...
+std::string ControlsResultText(ControlAction action, const ControlFacts& after);
 
 }  // namespace kestrava::cli

@@ -17,6 +17,9 @@ public:
     LSTATUS SetDword(HKEY key, const char* valueName, DWORD value) override {
         return m_refused == valueName ? ERROR_ACCESS_DENIED : m_system.SetDword(key, valueName, value);
     }
+    LSTATUS SetValue(HKEY key, const char* valueName, const StoredValue& value) override {
+        return m_refused == valueName ? ERROR_ACCESS_DENIED : m_system.SetValue(key, valueName, value);
+    }
     LSTATUS DeleteValue(HKEY key, const char* valueName) override {
         return m_refused == valueName ? ERROR_WRITE_FAULT : m_system.DeleteValue(key, valueName);
     }

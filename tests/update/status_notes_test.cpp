@@ -66,8 +66,11 @@ TEST(StatusNotesTest, NotesEachDisagreement) {
         {"no reboot without AUOptions", Report(true, kServiceAutoStart, absent, Dword(1)), {"no-reboot-ignored"}},
         {"no reboot 0 with download", Report(true, kServiceAutoStart, Dword(3), Dword(0)), {}},
         {"AUOptions as a string", Report(true, kServiceAutoStart, text, Dword(0)), {"value-not-dword"}},
-        {"all at once", Report(false, kServiceAutoStart, text, Dword(1)),
-         {"policy-off-service-set-to-start", "no-reboot-ignored", "value-not-dword"}},
+        // What disable writes: no restart to hold back while updates are off.
+        {"no reboot while the policy turns updates off", Report(false, kServiceDisabledStart, Dword(1), Dword(1)), {}},
+        {"all at once", Report(true, kServiceAutoStart, text, Dword(1)), {"no-reboot-ignored", "value-not-dword"}},
+        {"all at once, off", Report(false, kServiceAutoStart, text, Dword(1)),
+         {"policy-off-service-set-to-start", "value-not-dword"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -121,6 +124,26 @@ TEST(StatusNotesTest, NotesAHomeEditionAndTheMedicServiceWithTheServiceDisabled)
               "This is a Home edition of Windows (EditionID Core): Microsoft documents the Automatic Updates policy "
               "for the Pro, Enterprise and Education editions; on this edition only the Windows Update service "
               "setting is certain to take effect.");
+}
+
+// The bounded controls' notes come with the others, and a Home edition's
+// note covers them where they are set.
+TEST(StatusNotesTest, TheControlsNotesComeWithTheOthers) {
+    StatusReport report = Report(false, kServiceDisabledStart, Dword(1), Dword(1));
+    report.edition.editionId = "Core";
+    report.controls.values[static_cast<std::size_t>(ControlValue::DeferFeature)] = Dword(1);
+    report.controls.values[static_cast<std::size_t>(ControlValue::DeferFeatureDays)] = DwordStoredValue(400);
+    report.controls.values[static_cast<std::size_t>(ControlValue::DeferQuality)] = Dword(1);
+    report.controls.values[static_cast<std::size_t>(ControlValue::DeferQualityDays)] = Dword(4);
+    EXPECT_EQ(Codes(report),
+              (Codes_{"control-value-invalid", "controls-inert-service-disabled", "edition-policy-unsupported"}));
+    const std::vector<StatusNote> notes = FindStatusNotes(report);
+    EXPECT_EQ(notes.back().text, HomeEditionText(report.edition) +
+                                     " The same holds for the pause, deferral, driver and release values set here.");
+    EXPECT_STREQ(notes.front().valueName, "DeferFeatureUpdatesPeriodInDays");
+
+    report.controls = ControlFacts{};
+    EXPECT_EQ(FindStatusNotes(report).back().text, HomeEditionText(report.edition)) << "nothing set, nothing said";
 }
 
 // The cause of a service set back to start is what the System log says,

@@ -1,12 +1,14 @@
 #include "update/change/apply_change.h"
 
 #include "common/trace.h"
+#include "update/controls/control_store.h"
 #include "update/eventlog/change_event_log.h"
 #include "update/change/change_lock.h"
 #include "update/guard/guard_rule.h"
 #include "update/status/machine_facts_reader.h"
 #include "update/sources/policy_sources_reader.h"
 #include "update/policy/policy_store.h"
+#include "update/policy/registry_value_set.h"
 #include "update/service/update_service.h"
 
 namespace kestrava {
@@ -40,7 +42,17 @@ void RunPolicyStep(const ChangeRequest& request, RegistryWriter& writer, ChangeR
         return;
     }
     PolicyChange change;
-    if (request.kind == ChangeKind::Defaults) {
+    if (request.kind == ChangeKind::Controls) {
+        // Dated under the lock: a pause counts back from the day it is made.
+        result.controlWrites = ControlWritesFor(request.controls, LocalToday());
+        std::vector<RegistryValueWrite> writes;
+        for (const ControlWrite& write : result.controlWrites) {
+            writes.push_back({ControlValueName(write.value), write.wanted});
+        }
+        KTRACE("%s - Changing %u values beside the Automatic Updates key", "ApplyChange",
+               static_cast<unsigned>(writes.size()));
+        change = WriteRegistryValues(kControlsKeyPath, writes, writer);
+    } else if (request.kind == ChangeKind::Defaults) {
         const PolicyRemoval removal = RemovePolicyValues(writer);
         change = removal.change;
         result.bPolicyKeyRemoved = removal.bKeyRemoved;
@@ -57,6 +69,10 @@ void RunPolicyStep(const ChangeRequest& request, RegistryWriter& writer, ChangeR
 }
 
 void RunServiceStep(const ChangeRequest& request, const ServiceStartConfig& defaults, ChangeResult& result) {
+    if (request.kind == ChangeKind::Controls) {
+        result.service = {true, 0};  // the service is left as it is
+        return;
+    }
     if (request.kind != ChangeKind::Defaults) {
         result.service = SwitchUpdateService(request.kind == ChangeKind::Enable);
         return;
@@ -112,12 +128,13 @@ ChangeResult MakeChange(const ChangeRequest& request, RegistryWriter& writer) {
     lock.Release();
 
     result.outcome = DecideChangeOutcome(result.policy, result.bPolicyLeftAsItWas, result.service,
-                                         PolicyShowsChange(request.kind, request.policy, result.after.policy),
-                                         ServiceShowsChange(result.dwStartTypeWanted, result.after.service),
+                                         WritesShown(request, result),
+                                         request.kind == ChangeKind::Controls ||
+                                             ServiceShowsChange(result.dwStartTypeWanted, result.after.service),
                                          !SameMachineState(result.before, result.after));
     // Read-only and after the lock: the other owners of these settings. Not
     // for the guard, which reads nothing but the policy key and the service.
-    if (request.kind != ChangeKind::KeepServiceDisabled) {
+    if (request.kind != ChangeKind::KeepServiceDisabled && request.kind != ChangeKind::Controls) {
         NoteOtherPolicySources(result);
     }
     return result;

@@ -4,14 +4,6 @@
 
 namespace kestrava {
 
-namespace {
-
-bool SameValue(const StoredValue& a, const StoredValue& b) {
-    return a.bPresent == b.bPresent && (!a.bPresent || (a.dwType == b.dwType && a.data == b.data));
-}
-
-}  // namespace
-
 ServiceSteps GetServiceSteps(bool enable) {
     if (enable) {
         return {{ServiceStep::SetStartAutomatic, ServiceStep::SetStartAutomatic}, 1};
@@ -40,13 +32,25 @@ bool PolicyShowsChange(ChangeKind kind, const AutoUpdatePolicy& policy, const Po
     return true;
 }
 
+bool WritesShown(const ChangeRequest& request, const ChangeResult& result) {
+    if (request.kind == ChangeKind::Controls) {
+        return ControlsShowWrites(result.controlWrites, result.after.controls);
+    }
+    return PolicyShowsChange(request.kind, request.policy, result.after.policy);
+}
+
 bool ServiceShowsChange(std::uint32_t dwStartTypeWanted, const ServiceFacts& facts) {
     return facts.presence == ServicePresence::Present && facts.startType == dwStartTypeWanted;
 }
 
 bool SameMachineState(const StatusReport& a, const StatusReport& b) {
     for (std::size_t i = 0; i < a.policy.values.size(); ++i) {
-        if (!SameValue(a.policy.values[i], b.policy.values[i])) {
+        if (!SameStoredValue(a.policy.values[i], b.policy.values[i])) {
+            return false;
+        }
+    }
+    for (std::size_t i = 0; i < a.controls.values.size(); ++i) {
+        if (!SameStoredValue(a.controls.values[i], b.controls.values[i])) {
             return false;
         }
     }

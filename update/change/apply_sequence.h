@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "update/controls/control_writes.h"
 #include "update/policy/auto_update_policy.h"
 #include "update/status/machine_facts.h"
 #include "update/sources/policy_sources.h"
@@ -43,6 +44,9 @@ enum class ChangeKind : std::uint8_t {
     // updates off and the service is not disabled, stop request, service
     // disabled
     KeepServiceDisabled,
+    // Pause, deferral, drivers or release pin: the request's values beside
+    // the policy key written or removed; the service is not touched
+    Controls,
 };
 
 enum class ChangeOutcome : std::uint8_t {
@@ -60,6 +64,7 @@ enum class ChangeOutcome : std::uint8_t {
 struct ChangeRequest {
     ChangeKind kind = ChangeKind::Enable;
     AutoUpdatePolicy policy{};   // what enable and disable write; not used by defaults
+    ControlsRequest controls{};  // what a Controls change writes
     std::uint32_t dwWaitMs = 0;  // how long to wait for another change to finish
 };
 
@@ -89,6 +94,9 @@ struct ChangeResult {
     StepResult service;              // not run when the policy step failed
     bool bDelayedStartSet = true;    // defaults with automatic start: the delayed flag too
     std::uint32_t dwStartTypeWanted = 0;
+    // Controls: the values written or removed, in order (a pause's start
+    // date counted from the day of the change).
+    std::vector<ControlWrite> controlWrites;
     // KeepServiceDisabled: the read under the lock found nothing to put back
     // (the policy no longer turns updates off, or the service is disabled
     // already); nothing was touched and no event is written.
@@ -106,10 +114,15 @@ struct ChangeResult {
 // off.
 bool PolicyShowsChange(ChangeKind kind, const AutoUpdatePolicy& policy, const PolicyFacts& facts);
 
+// Whether the after-read shows what the change wrote: the policy record by
+// PolicyShowsChange, or for Controls each value written or removed.
+bool WritesShown(const ChangeRequest& request, const ChangeResult& result);
+
 // Whether the start type read back is the one the change sets.
 bool ServiceShowsChange(std::uint32_t dwStartTypeWanted, const ServiceFacts& facts);
 
-// Whether two reads show the same values, types and start type.
+// Whether two reads show the same values (the controls' too), types and
+// start type.
 bool SameMachineState(const StatusReport& a, const StatusReport& b);
 
 // The outcome from the steps' results and the after-read: success is only

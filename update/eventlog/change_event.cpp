@@ -122,6 +122,11 @@ ChangeEventStrings MakeChangeEventStrings(ChangeKind kind, const AutoUpdatePolic
         strings[ChangeEventField::Behaviour] = kNone;
         strings[ChangeEventField::Restart] = kNone;
         break;
+    case ChangeKind::Controls:
+        strings[ChangeEventField::Action] = "update controls";
+        strings[ChangeEventField::Behaviour] = kNone;
+        strings[ChangeEventField::Restart] = kNone;
+        break;
     case ChangeKind::KeepServiceDisabled:
         strings[ChangeEventField::Action] = kGuardActionText;
         strings[ChangeEventField::Behaviour] = kNone;

@@ -8,6 +8,10 @@ LSTATUS RegistryWriter::DeleteValue(HKEY key, const char* valueName) {
     return RegDeleteValueA(key, valueName);
 }
 
+LSTATUS RegistryWriter::SetValue(HKEY key, const char* valueName, const StoredValue& value) {
+    return RestoreStoredValue(key, valueName, value);
+}
+
 LSTATUS RegistryWriter::RestoreValue(HKEY key, const char* valueName, const StoredValue& value) {
     return RestoreStoredValue(key, valueName, value);
 }

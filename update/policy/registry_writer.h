@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include "update/status/machine_facts.h"
+#include "update/policy/stored_value.h"
 
 namespace kestrava {
 
@@ -15,6 +15,10 @@ public:
 
     // Writes a REG_DWORD of 4 bytes; returns the registry's status code.
     virtual LSTATUS SetDword(HKEY key, const char* valueName, DWORD value) = 0;
+
+    // Writes a value of another type than REG_DWORD (a REG_SZ) exactly as
+    // given; RegSetValueExW unless a test refuses it.
+    virtual LSTATUS SetValue(HKEY key, const char* valueName, const StoredValue& value);
 
     // Deletes a value; RegDeleteValueA unless a test refuses it.
     virtual LSTATUS DeleteValue(HKEY key, const char* valueName);

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "update/controls/control_store.h"
 #include "update/status/auto_update_status.h"
 #include "update/policy/policy_store.h"
 #include "update/policy/registry_key.h"
@@ -110,6 +111,7 @@ StatusReport ReadStatusReport() {
     report.on = reads.on;
     report.policyRead = reads.policy;
     report.policy = ReadPolicyFacts();
+    report.controls = ReadControlFacts();
     report.service = ReadServiceFacts();
     report.edition = ReadEditionFacts();
     report.bMedicService = MedicServiceExists();

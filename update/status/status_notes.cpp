@@ -1,6 +1,7 @@
 #include "update/status/status_notes.h"
 
 #include "common/text_append.h"
+#include "update/controls/control_notes.h"
 #include "update/policy/auto_update_policy.h"
 
 namespace kestrava {
@@ -79,7 +80,9 @@ std::vector<StatusNote> FindStatusNotes(const StatusReport& report) {
 
     const std::optional<std::uint32_t> noReboot = StoredDword(report.policy.Value(PolicyValue::NoAutoReboot));
     const std::optional<std::uint32_t> options = StoredDword(report.policy.Value(PolicyValue::AUOptions));
-    if (noReboot == 1u && options != kAUOptionsInstall) {
+    // While the policy turns updates off there is no restart to hold back:
+    // the note would only be about the values a disable writes.
+    if (noReboot == 1u && options != kAUOptionsInstall && report.policyRead != false) {
         notes.push_back({"no-reboot-ignored", kNoAutoRebootValue,
                          "\"NoAutoRebootWithLoggedOnUsers\" is 1 while \"AUOptions\" is not 4: Windows ignores it."});
     }
@@ -93,8 +96,16 @@ std::vector<StatusNote> FindStatusNotes(const StatusReport& report) {
                                  "Windows expects a REG_DWORD and may ignore it."});
         }
     }
+    const ControlsState controls = InterpretControls(report.controls);
+    for (ControlNote& note : FindControlNotes(report.controls, controls, bStartKnown && startType == kServiceDisabledStart)) {
+        notes.push_back({note.code, note.valueName, std::move(note.text)});
+    }
     if (IsHomeEdition(report.edition.editionId)) {
-        notes.push_back({"edition-policy-unsupported", nullptr, HomeEditionText(report.edition)});
+        std::string text = HomeEditionText(report.edition);
+        if (AnyControlSet(report.controls)) {
+            text += " The same holds for the pause, deferral, driver and release values set here.";
+        }
+        notes.push_back({"edition-policy-unsupported", nullptr, std::move(text)});
     }
     if (report.bMedicService && bStartKnown && startType == kServiceDisabledStart) {
         notes.push_back({"medic-service-present", nullptr, kMedicServiceText});

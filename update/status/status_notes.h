@@ -17,8 +17,9 @@ struct StatusNote {
 };
 
 // The notes, in the order: policy against service, the restart option,
-// each value stored with another type than REG_DWORD, the edition, the
-// Medic service.
+// each value stored with another type than REG_DWORD, the bounded
+// controls (update/controls/control_notes.h), the edition, the Medic
+// service.
 std::vector<StatusNote> FindStatusNotes(const StatusReport& report);
 
 // The policy turns updates off while the service is set to start.

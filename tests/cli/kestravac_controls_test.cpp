@@ -1,0 +1,360 @@
+// kestravac pause, resume, defer, drivers, pin and unpin as a script runs
+// them: the values they leave beside the Automatic Updates key, read back
+// by Wine's own reg.exe; what they print; a refused write leaving every
+// value as it was; bad usage writing nothing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cli/kestravac_commands.h"
+#include "tests/cli/kestravac_fixture.h"
+#include "tests/support/key_dacl_guard.h"
+#include "tests/support/refusing_writer.h"
+#include "update/controls/update_controls.h"
+
+namespace kestrava::test {
+namespace {
+
+constexpr char kUnchangedText[] = "Unchanged: the machine was already in this state.";
+
+std::wstring ControlsPath() {
+    return Widen(kControlsKeyPath);
+}
+
+// What reg.exe, a client independent of the program, says of one value:
+// "REG_DWORD 0x16d", "REG_SZ 2026-12-18", or "absent".
+std::string RegQuery(const char* name) {
+    wchar_t system[MAX_PATH];
+    if (GetSystemDirectoryW(system, MAX_PATH) == 0) {
+        return "no system folder";
+    }
+    const KestravacRun query = RunConsoleProgram(
+        std::wstring(system) + L"\\reg.exe",
+        {"query", "HKLM\\SOFTWARE\\Policies\\Microsoft\\Windows\\WindowsUpdate", "/v", name, "/reg:64"});
+    if (query.exitCode != 0) {
+        return "absent";
+    }
+    // "    Name    REG_SZ    data"
+    const std::string out = query.Out();
+    const std::size_t at = out.find(std::string(name) + " ");
+    if (at == std::string::npos) {
+        return "unreadable: " + out;
+    }
+    std::string line = out.substr(at + std::char_traits<char>::length(name));
+    line = line.substr(0, line.find('\n'));
+    std::string words;
+    std::size_t i = 0;
+    // The type, then the data as it stands (which may hold spaces).
+    while (i < line.size() && line[i] == ' ') ++i;
+    const std::size_t typeEnd = line.find(' ', i);
+    words = line.substr(i, typeEnd - i);
+    i = typeEnd;
+    while (i < line.size() && line[i] == ' ') ++i;
+    std::string data = line.substr(i);
+    while (!data.empty() && (data.back() == ' ' || data.back() == '\r')) data.pop_back();
+    return words + " " + data;
+}
+
+// The local date N days from today, by the system's own calendar
+// (SYSTEMTIME through FILETIME), independent of the program's.
+std::string LocalDateFromToday(int nDays) {
+    SYSTEMTIME local{};
+    GetLocalTime(&local);
+    local.wHour = 12;  // away from any midnight
+    FILETIME file{};
+    SystemTimeToFileTime(&local, &file);
+    ULARGE_INTEGER ticks;
+    ticks.LowPart = file.dwLowDateTime;
+    ticks.HighPart = file.dwHighDateTime;
+    ticks.QuadPart += static_cast<ULONGLONG>(static_cast<LONGLONG>(nDays) * 86400LL * 10000000LL);
+    file.dwLowDateTime = ticks.LowPart;
+    file.dwHighDateTime = ticks.HighPart;
+    SYSTEMTIME shifted{};
+    FileTimeToSystemTime(&file, &shifted);
+    char text[16];
+    const auto two = [](char* at, unsigned value) {
+        at[0] = static_cast<char>('0' + value / 10 % 10);
+        at[1] = static_cast<char>('0' + value % 10);
+    };
+    two(text, shifted.wYear / 100);
+    two(text + 2, shifted.wYear % 100);
+    text[4] = '-';
+    two(text + 5, shifted.wMonth);
+    text[7] = '-';
+    two(text + 8, shifted.wDay);
+    text[10] = '\0';
+    return text;
+}
+
+// Every value under the WindowsUpdate key and its subkeys, flattened, to
+// compare the whole key before and after.
+void Flatten(const RegistryTree& tree, const std::wstring& prefix,
+             std::vector<std::pair<std::wstring, RegistryValue>>& flat) {
+    for (const auto& [name, value] : tree.values) {
+        flat.emplace_back(prefix + name, value);
+    }
+    for (const auto& [name, subkey] : tree.subkeys) {
+        Flatten(subkey, prefix + name + L"\\", flat);
+    }
+}
+std::vector<std::pair<std::wstring, RegistryValue>> WholeKey() {
+    std::vector<std::pair<std::wstring, RegistryValue>> flat;
+    if (const std::optional<RegistryTree> tree = SaveRegistryTree(ControlsPath())) {
+        Flatten(*tree, L"", flat);
+    }
+    std::sort(flat.begin(), flat.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return flat;
+}
+
+class KestravacControlsTest : public KestravacTest {
+protected:
+    // The key as a machine with earlier settings holds it: the Automatic
+    // Updates values, another policy beside the controls, none of them.
+    static ::testing::AssertionResult PrepareControls() {
+        if (!DeleteRegistryTree(ControlsPath())) {
+            return ::testing::AssertionFailure() << "could not delete the WindowsUpdate key";
+        }
+        if (!Prepare(Dwords(0, 3, 1), SERVICE_DEMAND_START)) {
+            return ::testing::AssertionFailure() << "could not prepare the policy";
+        }
+        if (!WriteRegistryTree(ControlsPath(), RegistryTree{{{L"WUServer", BytesValue(REG_SZ, {'w', 0, 0, 0})}}, {}})) {
+            return ::testing::AssertionFailure() << "could not write WUServer";
+        }
+        return ::testing::AssertionSuccess();
+    }
+};
+
+// Each command, then the same again on a machine already in that state.
+TEST_F(KestravacControlsTest, EachCommandWritesItsValuesReadBackByRegQuery) {
+    const struct {
+        std::initializer_list<const char*> arguments;
+        std::vector<std::pair<const char*, std::string>> values;  // reg query's words
+        std::vector<const char*> lines;                           // in the output
+    } cases[] = {
+        {{"pause"},
+         {{"PauseFeatureUpdatesStartTime", "REG_SZ " + LocalDateFromToday(0)},
+          {"PauseQualityUpdatesStartTime", "REG_SZ " + LocalDateFromToday(0)}},
+         {"PauseFeatureUpdatesStartTime: absent -> REG_SZ \""}},
+        {{"pause", "--days", "7"},
+         {{"PauseFeatureUpdatesStartTime", "REG_SZ " + LocalDateFromToday(7 - 35)},
+          {"PauseQualityUpdatesStartTime", "REG_SZ " + LocalDateFromToday(7 - 35)}},
+         {"PauseQualityUpdatesStartTime: absent -> REG_SZ \""}},
+        {{"defer", "--feature", "365", "--quality", "4"},
+         {{"DeferFeatureUpdates", "REG_DWORD 0x1"},
+          {"DeferFeatureUpdatesPeriodInDays", "REG_DWORD 0x16d"},
+          {"DeferQualityUpdates", "REG_DWORD 0x1"},
+          {"DeferQualityUpdatesPeriodInDays", "REG_DWORD 0x4"}},
+         {"DeferFeatureUpdatesPeriodInDays: absent -> 365\n",
+          "Deferral set: feature updates deferred 365 days, quality updates 4 days.\n"}},
+        {{"defer", "--quality", "0"},
+         {{"DeferFeatureUpdates", "absent"}, {"DeferQualityUpdates", "REG_DWORD 0x1"},
+          {"DeferQualityUpdatesPeriodInDays", "REG_DWORD 0x0"}},
+         {"DeferQualityUpdatesPeriodInDays: absent -> 0\n", "DeferFeatureUpdates: absent (unchanged)\n"}},
+        {{"drivers", "exclude"},
+         {{"ExcludeWUDriversInQualityUpdate", "REG_DWORD 0x1"}},
+         {"ExcludeWUDriversInQualityUpdate: absent -> 1\n", "Drivers are kept out of quality updates.\n"}},
+        {{"pin", "--product", "Windows 11", "--release", "24H2"},
+         {{"TargetReleaseVersion", "REG_DWORD 0x1"},
+          {"ProductVersion", "REG_SZ Windows 11"},
+          {"TargetReleaseVersionInfo", "REG_SZ 24H2"}},
+         {"ProductVersion: absent -> REG_SZ \"Windows 11\"\n", "TargetReleaseVersionInfo: absent -> REG_SZ \"24H2\"\n",
+          "Staying on Windows 11 24H2.\n"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.begin()[0] + std::string(c.arguments.size() > 1 ? " ..." : ""));
+        ASSERT_TRUE(PrepareControls());
+
+        const KestravacRun run = RunKestravac(c.arguments);
+        EXPECT_EQ(run.exitCode, 0) << run;
+        for (const auto& [name, words] : c.values) {
+            EXPECT_EQ(RegQuery(name), words) << name;
+        }
+        for (const char* line : c.lines) {
+            EXPECT_TRUE(Contains(run.Out(), line)) << line << "\n" << run;
+        }
+        // Every value of the controls is shown, before and after.
+        for (const char* name : kControlValueNames) {
+            EXPECT_TRUE(Contains(run.Out(), std::string(name) + ": ")) << name;
+        }
+        EXPECT_EQ(ReadPolicyValues(), Dwords(0, 3, 1)) << "the Automatic Updates values stay";
+        EXPECT_EQ(ReadRegistryValue(ControlsPath(), L"WUServer"), BytesValue(REG_SZ, {'w', 0, 0, 0}));
+        EXPECT_EQ(GetServiceStartType(), SERVICE_DEMAND_START) << "the service is not touched";
+        EXPECT_TRUE(IsPlainAscii(run.out));
+
+        const KestravacRun again = RunKestravac(c.arguments);
+        EXPECT_EQ(again.exitCode, 0) << again;
+        EXPECT_TRUE(Contains(again.Out(), std::string(kUnchangedText) + "\n")) << again;
+        EXPECT_FALSE(Contains(again.Out(), " -> ")) << again;
+    }
+}
+
+// The pause's output names the day it ends: N days from today.
+TEST_F(KestravacControlsTest, PauseNamesTheDayItEnds) {
+    for (const char* days : {"35", "1", "20"}) {
+        SCOPED_TRACE(days);
+        ASSERT_TRUE(PrepareControls());
+        const std::string endBefore = LocalDateFromToday(std::atoi(days));
+        const KestravacRun run = RunKestravac({"pause", "--days", days});
+        const std::string endAfter = LocalDateFromToday(std::atoi(days));
+        EXPECT_EQ(run.exitCode, 0) << run;
+        // Either day, should the run have crossed midnight.
+        EXPECT_TRUE(Contains(run.Out(), "Updates paused until " + endBefore + ".\n") ||
+                    Contains(run.Out(), "Updates paused until " + endAfter + ".\n"))
+            << run;
+    }
+}
+
+TEST_F(KestravacControlsTest, EachRemovalTakesOnlyItsOwnValues) {
+    const std::vector<const char*> all(kControlValueNames.begin(), kControlValueNames.end());
+    const struct {
+        const char* command;
+        const char* option;
+        std::vector<const char*> removed;
+        const char* result;
+    } cases[] = {
+        {"resume", nullptr, {"PauseFeatureUpdatesStartTime", "PauseQualityUpdatesStartTime"},
+         "Updates resumed: the pause was removed.\n"},
+        {"defer", "--off",
+         {"DeferFeatureUpdates", "DeferFeatureUpdatesPeriodInDays", "DeferQualityUpdates",
+          "DeferQualityUpdatesPeriodInDays"},
+         "Deferrals removed"},
+        {"drivers", "include", {"ExcludeWUDriversInQualityUpdate"}, "Drivers come with quality updates again.\n"},
+        {"unpin", nullptr, {"TargetReleaseVersion", "ProductVersion", "TargetReleaseVersionInfo"},
+         "Release pin removed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        ASSERT_TRUE(PrepareControls());
+        for (const auto& arguments : std::vector<std::vector<const char*>>{
+                 {"pause"}, {"defer", "--feature", "30", "--quality", "7"}, {"drivers", "exclude"},
+                 {"pin", "--product", "Windows 10", "--release", "22H2"}}) {
+            std::vector<const char*> argv = {"kestravac"};
+            argv.insert(argv.end(), arguments.begin(), arguments.end());
+            SystemRegistryWriter writer;
+            cli::TextOut out, err;
+            ASSERT_EQ(cli::KestravacMain(static_cast<int>(argv.size()), argv.data(), out, err, writer), 0) << err.text;
+        }
+        const KestravacRun run = c.option ? RunKestravac({c.command, c.option}) : RunKestravac({c.command});
+        EXPECT_EQ(run.exitCode, 0) << run;
+        EXPECT_TRUE(Contains(run.Out(), c.result)) << run;
+        for (const char* name : all) {
+            const bool bRemoved = std::find(c.removed.begin(), c.removed.end(), std::string(name)) != c.removed.end();
+            EXPECT_EQ(RegQuery(name) == "absent", bRemoved) << name << ": " << RegQuery(name);
+            EXPECT_TRUE(Contains(run.Out(), std::string(name) + ": ")) << name;
+        }
+        EXPECT_EQ(ReadRegistryValue(ControlsPath(), L"WUServer"), BytesValue(REG_SZ, {'w', 0, 0, 0}));
+        EXPECT_EQ(ReadPolicyValues(), Dwords(0, 3, 1));
+
+        // Nothing left to remove: unchanged, and still no failure.
+        const KestravacRun again = c.option ? RunKestravac({c.command, c.option}) : RunKestravac({c.command});
+        EXPECT_EQ(again.exitCode, 0) << again;
+        EXPECT_TRUE(Contains(again.Out(), std::string(kUnchangedText) + "\n")) << again;
+    }
+    // On a machine without the key at all.
+    ASSERT_TRUE(DeleteRegistryTree(ControlsPath()));
+    const KestravacRun none = RunKestravac({"unpin"});
+    EXPECT_EQ(none.exitCode, 0) << none;
+    EXPECT_FALSE(SaveRegistryTree(ControlsPath()).has_value()) << "a removal creates no key";
+}
+
+TEST_F(KestravacControlsTest, ARefusedWriteLeavesEveryValueAsItWas) {
+    ASSERT_TRUE(PrepareControls());
+    ASSERT_EQ(RunKestravac({"defer", "--feature", "10"}).exitCode, 0);
+    const auto before = WholeKey();
+    KeyDaclGuard denial(ControlsPath(), L"D:P(A;;KR;;;WD)");
+    ASSERT_TRUE(denial.Set());
+
+    for (const auto& arguments : std::vector<std::initializer_list<const char*>>{
+             {"pause"}, {"resume"}, {"defer", "--off"}, {"defer", "--quality", "3"}, {"drivers", "exclude"},
+             {"pin", "--product", "Windows 11", "--release", "24H2"}, {"unpin"}}) {
+        SCOPED_TRACE(arguments.begin()[0]);
+        // A removal too: the key cannot be opened for writing.
+        const KestravacRun run = RunKestravac(arguments);
+        EXPECT_EQ(run.exitCode, 3) << run;
+        EXPECT_EQ(run.out, "");
+        EXPECT_TRUE(Contains(run.Err(), "the policy HKLM\\SOFTWARE\\Policies\\Microsoft\\Windows\\WindowsUpdate "
+                                        "could not be changed (access denied)."))
+            << run;
+        EXPECT_TRUE(Contains(run.Err(), "The policy was left as it was.\n")) << run;
+        EXPECT_EQ(WholeKey(), before);
+    }
+}
+
+// A write refused part-way (which a real registry cannot be made to do on
+// demand): what was written goes back, with its own type.
+TEST_F(KestravacControlsTest, AChangeRefusedPartWayIsPutBack) {
+    const struct {
+        std::vector<const char*> argv;
+        const char* refused;
+        bool bRefuseUndo;
+        int exitCode;
+    } cases[] = {
+        {{"kestravac", "pin", "--product", "Windows 11", "--release", "24H2"}, "TargetReleaseVersionInfo", false, 3},
+        {{"kestravac", "defer", "--feature", "20", "--quality", "5"}, "DeferQualityUpdatesPeriodInDays", false, 3},
+        {{"kestravac", "pause"}, "PauseQualityUpdatesStartTime", false, 3},
+        {{"kestravac", "unpin"}, "TargetReleaseVersionInfo", false, 3},
+        {{"kestravac", "pin", "--product", "Windows 11", "--release", "24H2"}, "TargetReleaseVersionInfo", true, 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.argv[1]) + ", refusing " + c.refused + (c.bRefuseUndo ? " and the undo" : ""));
+        ASSERT_TRUE(PrepareControls());
+        // Earlier settings, one of them of another type than Windows expects.
+        ASSERT_TRUE(WriteRegistryTree(
+            ControlsPath(),
+            RegistryTree{{{L"TargetReleaseVersion", DwordValue(1)},
+                          {L"ProductVersion", BytesValue(REG_SZ, {'W', 0, 'i', 0, 'n', 0, 0, 0})},
+                          {L"TargetReleaseVersionInfo", BytesValue(REG_SZ, {'2', 0, '2', 0, 'H', 0, '2', 0, 0, 0})},
+                          {L"DeferQualityUpdates", BytesValue(REG_SZ, {'1', 0, 0, 0})},
+                          {L"PauseFeatureUpdatesStartTime", DwordValue(20261201)}},
+                         {}}));
+        const auto before = WholeKey();
+
+        RefusingWriter writer(c.refused, c.bRefuseUndo);
+        cli::TextOut out, err;
+        EXPECT_EQ(cli::KestravacMain(static_cast<int>(c.argv.size()), c.argv.data(), out, err, writer), c.exitCode)
+            << err.text;
+        EXPECT_EQ(out.text, "");
+        if (c.exitCode == 3) {
+            EXPECT_TRUE(Contains(err.text, "The policy was left as it was.\n")) << err.text;
+            EXPECT_EQ(WholeKey(), before);
+        } else {
+            EXPECT_TRUE(Contains(err.text, "the policy may be partly changed")) << err.text;
+            EXPECT_NE(WholeKey(), before) << "the undo was refused: partly changed, as said";
+        }
+        EXPECT_EQ(ReadPolicyValues(), Dwords(0, 3, 1));
+    }
+}
+
+TEST_F(KestravacControlsTest, BadUsageWritesNothing) {
+    ASSERT_TRUE(PrepareControls());
+    ASSERT_EQ(RunKestravac({"defer", "--feature", "10"}).exitCode, 0);
+    const auto before = WholeKey();
+    const std::initializer_list<const char*> bad[] = {
+        {"pause", "--days", "0"},
+        {"pause", "--days", "36"},
+        {"defer"},
+        {"defer", "--feature", "366"},
+        {"defer", "--feature", "2 years"},
+        {"defer", "--quality", "31"},
+        {"defer", "--off", "--quality", "3"},
+        {"drivers"},
+        {"pin", "--product", "Windows 12", "--release", "24H2"},
+        {"pin", "--product", "Windows 11", "--release", "24h2"},
+        {"pin", "--product", "Windows 11"},
+        {"unpin", "now"},
+    };
+    for (const auto& arguments : bad) {
+        SCOPED_TRACE(arguments.begin()[0] + std::string(arguments.size() > 1 ? std::string(" ") + arguments.begin()[1] : ""));
+        const KestravacRun run = RunKestravac(arguments);
+        EXPECT_EQ(run.exitCode, 2) << run;
+        EXPECT_EQ(run.out, "");
+        EXPECT_TRUE(Contains(run.Err(), "\n\nUsage: kestravac <command> [options]\n")) << run;
+        EXPECT_EQ(WholeKey(), before);
+    }
+}
+
+}  // namespace
+}  // namespace kestrava::test

@@ -1,0 +1,48 @@
+// What the controls mean in a sentence: the summary line of a status, and
+// the notes where a control is void, invalid or asks for more than it
+// seems to. Portable: no Windows header.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "update/controls/update_controls.h"
+
+namespace kestrava {
+
+// "Updates: automatic (download); paused until 2027-01-22; feature updates
+// deferred 365 days, quality updates 4 days; drivers excluded; staying on
+// Windows 11 24H2". bUpdatesOn is the status rule's verdict; auOptions the
+// stored AUOptions, when it is a number.
+std::string UpdatesSummaryLine(bool bUpdatesOn, std::optional<std::uint32_t> auOptions, const ControlsState& state,
+                               std::int64_t today);
+
+// "feature updates deferred 365 days, quality updates 4 days"; empty when
+// nothing is deferred.
+std::string DeferralText(const ControlsState& state);
+// "Windows 11 24H2", or "24H2" without its product.
+std::string PinText(const ReleasePin& pin);
+
+struct ControlNote {
+    const char* code;       // "pause-expired", "control-value-invalid", ...
+    const char* valueName;  // the value it is about, or nullptr
+    std::string text;       // one line
+};
+
+// In the order: each expired pause, each invalid value, the pin against the
+// installed release and product, the controls while the service is
+// disabled.
+std::vector<ControlNote> FindControlNotes(const ControlFacts& facts, const ControlsState& state,
+                                          bool bServiceDisabled);
+
+// The product the machine runs, by its build: "Windows 10" or "Windows 11";
+// nullptr when the build is not known.
+const char* InstalledProduct(const ControlFacts& facts);
+
+// What a disabled service costs, for a disable's result and a status with
+// the service disabled.
+extern const char kServiceDisabledCostText[];
+
+}  // namespace kestrava
