@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "tests/cli/kestravac_fixture.h"
 #include "tests/support/key_dacl_guard.h"
 #include "tests/support/refusing_writer.h"
+#include "update/change/change_lock.h"
 #include "update/controls/update_controls.h"
 
 namespace kestrava::test {
@@ -325,6 +327,61 @@ TEST_F(KestravacControlsTest, AChangeRefusedPartWayIsPutBack) {
             EXPECT_NE(WholeKey(), before) << "the undo was refused: partly changed, as said";
         }
         EXPECT_EQ(ReadPolicyValues(), Dwords(0, 3, 1));
+    }
+}
+
+// The controls take the machine-wide change lock as every change does.
+TEST_F(KestravacControlsTest, AChangeInProgressKeepsThemWaitingAndTheyTouchNothing) {
+    ASSERT_TRUE(PrepareControls());
+    const auto before = WholeKey();
+    {
+        ChangeLock held(0);
+        ASSERT_TRUE(held.Held());
+        for (const auto& arguments : std::vector<std::initializer_list<const char*>>{
+                 {"--wait", "0", "pause"}, {"defer", "--quality", "3", "--wait", "1"}, {"unpin", "--wait", "0"}}) {
+            SCOPED_TRACE(arguments.begin()[arguments.begin()[0] == std::string("--wait") ? 2 : 0]);
+            const KestravacRun run = RunKestravac(arguments);
+            EXPECT_EQ(run.exitCode, 5) << run;
+            EXPECT_EQ(run.out, "");
+            EXPECT_TRUE(Contains(run.Err(), "Another change to Automatic Updates is in progress")) << run;
+            EXPECT_EQ(WholeKey(), before);
+        }
+    }
+    const KestravacRun after = RunKestravac({"--wait", "0", "pause"});
+    EXPECT_EQ(after.exitCode, 0) << after;
+}
+
+// A pause and a disable started together, round after round: one waits for
+// the other, and the machine ends with the whole result of each (the pause
+// touches neither the Automatic Updates values nor the service).
+TEST_F(KestravacControlsTest, PauseAndDisableStartedTogetherEndInTheWholeResultOfEach) {
+    constexpr int kRounds = 10;
+    for (int round = 1; round <= kRounds; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(PrepareControls());
+        ASSERT_TRUE(SetServiceStartType(SERVICE_AUTO_START));
+        const std::string today = LocalDateFromToday(0);
+        KestravacRun pause, disable;
+        std::thread pauseThread([&pause] { pause = RunKestravac({"pause"}); });
+        std::thread disableThread([&disable] { disable = RunKestravac({"disable"}); });
+        pauseThread.join();
+        disableThread.join();
+
+        EXPECT_EQ(pause.exitCode, 0) << pause;
+        EXPECT_EQ(disable.exitCode, 0) << disable;
+        const std::string pausedOn = RegQuery("PauseFeatureUpdatesStartTime");
+        EXPECT_TRUE(pausedOn == "REG_SZ " + today || pausedOn == "REG_SZ " + LocalDateFromToday(0)) << pausedOn;
+        EXPECT_EQ(RegQuery("PauseQualityUpdatesStartTime"), pausedOn);
+        EXPECT_EQ(ReadPolicyValues(), Dwords(1, 1, 1));
+        EXPECT_EQ(GetServiceStartType(), SERVICE_DISABLED);
+        EXPECT_EQ(ReadRegistryValue(ControlsPath(), L"WUServer"), BytesValue(REG_SZ, {'w', 0, 0, 0}));
+        // Each found what it changed as it was before: the other one left it alone.
+        EXPECT_TRUE(Contains(pause.Out(), "PauseFeatureUpdatesStartTime: absent -> REG_SZ \"")) << pause;
+        EXPECT_TRUE(Contains(disable.Out(), "NoAutoUpdate: 0 -> 1\n")) << disable;
+        EXPECT_TRUE(Contains(disable.Out(), "Service start type: automatic (2) -> disabled (4)\n")) << disable;
+        if (::testing::Test::HasFailure()) {
+            break;
+        }
     }
 }
 
