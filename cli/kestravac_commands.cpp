@@ -187,6 +187,9 @@ int ReportChange(const ChangeResult& result, ControlAction action, std::uint32_t
     } else {
         out << (bUnchanged ? kUnchanged : ChangeOutcomeText(result.kind == ChangeKind::Enable, result.outcome)) << "\n";
     }
+    if (result.kind == ChangeKind::Disable) {
+        out << kServiceDisabledCostText << "\n";
+    }
     return bOtherSource ? kExitOtherSourceDiffers : kExitSuccess;
 }
 

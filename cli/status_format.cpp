@@ -227,7 +227,65 @@ std::string JsonPolicySources(const std::vector<PolicySource>& sources) {
     return json;
 }
 
+// "2026-12-18" as stored, or null.
+std::string JsonDay(const std::optional<std::int64_t>& day) {
+    return day ? Quoted(CivilDateText(*day).c_str()) : "null";
+}
+
+std::string JsonDays(const std::optional<std::uint32_t>& days) {
+    return days ? DecimalText(*days) : "null";
+}
+
+std::string JsonPausedStatus(const StoredValue& value) {
+    const char* name = PausedStatusName(value);
+    return name ? Quoted(name) : "null";
+}
+
+// The day updates come again: the later end of the two pauses.
+std::optional<std::int64_t> PauseUntil(const ControlsState& state) {
+    std::optional<std::int64_t> start = state.featurePauseStart;
+    if (!start || (state.qualityPauseStart && *state.qualityPauseStart > *start)) {
+        start = state.qualityPauseStart;
+    }
+    if (!start) {
+        return std::nullopt;
+    }
+    return PauseEndDay(*start);
+}
+
+std::string JsonControls(const ControlFacts& facts) {
+    const ControlsState state = InterpretControls(facts);
+    std::string json = "{\n";
+    AppendParts(json, "    \"pause\": {\"feature_start\": ", JsonDay(state.featurePauseStart),
+                ", \"quality_start\": ", JsonDay(state.qualityPauseStart), ", \"until\": ", JsonDay(PauseUntil(state)),
+                ", \"windows_reports\": {\"feature\": ", JsonPausedStatus(facts.pausedFeatureStatus),
+                ", \"quality\": ", JsonPausedStatus(facts.pausedQualityStatus), "}},\n");
+    AppendParts(json, "    \"defer\": {\"feature_days\": ", JsonDays(state.featureDeferralDays), ", \"quality_days\": ",
+                JsonDays(state.qualityDeferralDays), "},\n");
+    AppendParts(json, "    \"drivers_excluded\": ", JsonBool(state.bDriversExcluded), ",\n");
+    json += "    \"pin\": ";
+    if (state.pin) {
+        AppendParts(json, "{\"product\": ",
+                    state.pin->product.empty() ? std::string("null") : Quoted(state.pin->product.c_str()),
+                    ", \"release\": ", Quoted(state.pin->release.c_str()), "}");
+    } else {
+        json += "null";
+    }
+    AppendParts(json, ",\n    \"installed_release\": ",
+                facts.installedRelease ? Quoted(facts.installedRelease->c_str()) : std::string("null"), "\n  }");
+    return json;
+}
+
+bool ServiceDisabled(const ServiceFacts& service) {
+    return service.presence == ServicePresence::Present && service.startType == kServiceDisabledStart;
+}
+
 }  // namespace
+
+std::string StatusSummaryLine(const StatusReport& report) {
+    return UpdatesSummaryLine(report.on, StoredDword(report.policy.Value(PolicyValue::AUOptions)),
+                              InterpretControls(report.controls), report.controls.today);
+}
 
 std::string ControlsKeyName() {
     return std::string("HKLM\\") + kControlsKeyPath;
@@ -316,11 +374,15 @@ std::string DescribeGuard(const GuardFacts& guard) {
 std::string FormatStatusText(const StatusReport& report, const std::vector<StatusNote>& notes,
                              const GuardFacts& guard) {
     std::string text = StatusVerdictLine(report.on);
-    AppendParts(text, "\nPolicy key: ", PolicyKeyName(), " (");
+    AppendParts(text, "\n", StatusSummaryLine(report), "\nPolicy key: ", PolicyKeyName(), " (");
     AppendDecimal(text, report.policy.nRegistryView);
     AppendParts(text, "-bit registry view)", report.policy.bKeyExists ? "" : ", absent", "\n");
     for (std::size_t i = 0; i < report.policy.values.size(); ++i) {
         AppendParts(text, "  ", kPolicyValueNames[i], ": ", DescribeValue(report.policy.values[i]), "\n");
+    }
+    AppendParts(text, "Controls: ", ControlsKeyName(), report.controls.bKeyExists ? "" : ", absent", "\n");
+    for (std::size_t i = 0; i < report.controls.values.size(); ++i) {
+        AppendParts(text, "  ", kControlValueNames[i], ": ", DescribeValue(report.controls.values[i]), "\n");
     }
     AppendParts(text, "Service ", kUpdateServiceName, ": ", DescribeStartType(report.service));
     if (report.service.presence == ServicePresence::Present) {
@@ -329,6 +391,9 @@ std::string FormatStatusText(const StatusReport& report, const std::vector<Statu
     AppendParts(text, "\nKestrava Guard: ", DescribeGuard(guard), "\n");
     for (const StatusNote& note : notes) {
         AppendParts(text, "Note: ", note.text, "\n");
+    }
+    if (ServiceDisabled(report.service)) {
+        AppendParts(text, "Note: ", kServiceDisabledCostText, "\n");
     }
     return text;
 }
@@ -347,6 +412,7 @@ std::string FormatStatusJson(const StatusReport& report, const std::vector<Statu
                     i + 1 < report.policy.values.size() ? ",\n" : "\n");
     }
     json += "    }\n  },\n";
+    AppendParts(json, "  \"controls\": ", JsonControls(report.controls), ",\n");
     AppendParts(json, "  \"service\": ", JsonService(report.service), ",\n");
     AppendParts(json, "  \"guard\": {\"installed\": ", JsonBool(guard.bInstalled), ", \"running\": ",
                 JsonOrNull(!guard.bInstalled || guard.running.has_value(), JsonBool(guard.running.value_or(false))),

@@ -31,8 +31,13 @@ std::string PolicyKeyName();
 // at 2026-12-16 01:50:12 UTC"; ...
 std::string DescribeGuard(const GuardFacts& guard);
 
-// The verdict line, then each piece (Kestrava Guard last), then one line
-// per note.
+// "Updates: automatic (download); paused until 2027-01-22; ...": what
+// Windows will do, from the verdict, AUOptions and the controls.
+std::string StatusSummaryLine(const StatusReport& report);
+
+// The verdict line, the summary line, then each piece (the controls after
+// the policy key, Kestrava Guard last), then one line per note, and what a
+// disabled service costs.
 std::string FormatStatusText(const StatusReport& report, const std::vector<StatusNote>& notes,
                              const GuardFacts& guard);
 

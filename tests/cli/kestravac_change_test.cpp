@@ -76,7 +76,10 @@ TEST_F(KestravacTest, DisableStopsAndDisablesTheService) {
               "AUOptions: absent -> 1\n"
               "NoAutoRebootWithLoggedOnUsers: absent -> 1\n"
               "Service start type: automatic (2) -> disabled (4)\n" +
-                  std::string(kDisabledText) + "\n");
+                  std::string(kDisabledText) +
+                  "\nWhile the Windows Update service is disabled, the Microsoft Store and winget's store source "
+                  "cannot download apps; 'kestravac pause' and 'kestravac defer' hold updates back and keep them "
+                  "working.\n");
     EXPECT_TRUE(IsPlainAscii(run.out));
 }
 

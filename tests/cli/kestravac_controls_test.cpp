@@ -385,6 +385,94 @@ TEST_F(KestravacControlsTest, PauseAndDisableStartedTogetherEndInTheWholeResultO
     }
 }
 
+// Windows' own read-back of a pause, put back at scope end.
+class UpdatePolicySettings {
+public:
+    UpdatePolicySettings() : m_saved(SaveRegistryTree(Path())) {}
+    ~UpdatePolicySettings() {
+        DeleteRegistryTree(Path());
+        if (m_saved) {
+            WriteRegistryTree(Path(), *m_saved);
+        }
+    }
+    UpdatePolicySettings(const UpdatePolicySettings&) = delete;
+    UpdatePolicySettings& operator=(const UpdatePolicySettings&) = delete;
+
+    static std::wstring Path() { return Widen(kUpdatePolicySettingsKeyPath); }
+
+private:
+    std::optional<RegistryTree> m_saved;
+};
+
+TEST_F(KestravacControlsTest, StatusSaysWhatWindowsWillDoAndWhatItReports) {
+    ASSERT_TRUE(PrepareControls());
+    UpdatePolicySettings settings;
+    ASSERT_TRUE(WriteRegistryTree(UpdatePolicySettings::Path(),
+                                  RegistryTree{{{L"PausedFeatureStatus", DwordValue(1)},
+                                                {L"PausedQualityStatus", DwordValue(0)}},
+                                               {}}));
+    for (const auto& arguments : std::vector<std::initializer_list<const char*>>{
+             {"pause", "--days", "35"}, {"defer", "--feature", "365", "--quality", "4"}, {"drivers", "exclude"},
+             {"pin", "--product", "Windows 11", "--release", "24H2"}}) {
+        ASSERT_EQ(RunKestravac(arguments).exitCode, 0);
+    }
+    const std::string until = LocalDateFromToday(35);
+
+    const KestravacRun status = RunKestravac({"status"});
+    EXPECT_EQ(status.exitCode, 0) << status;
+    EXPECT_TRUE(Contains(status.Out(), "Current AutoUpdate Status: ENABLED\nUpdates: automatic (download); paused until " +
+                                           until + "; feature updates deferred 365 days, quality updates 4 days; "
+                                           "drivers excluded; staying on Windows 11 24H2\n"))
+        << status;
+    EXPECT_TRUE(Contains(status.Out(), "Controls: HKLM\\SOFTWARE\\Policies\\Microsoft\\Windows\\WindowsUpdate\n"
+                                       "  PauseFeatureUpdatesStartTime: REG_SZ \"" + LocalDateFromToday(0) + "\"\n"))
+        << status;
+    EXPECT_TRUE(Contains(status.Out(), "  TargetReleaseVersionInfo: REG_SZ \"24H2\"\n")) << status;
+
+    const KestravacRun json = RunKestravac({"status", "--json"});
+    EXPECT_EQ(json.exitCode, 0) << json;
+    EXPECT_TRUE(Contains(json.Out(), "\"pause\": {\"feature_start\": \"" + LocalDateFromToday(0) + "\", \"quality_start\": \"" +
+                                         LocalDateFromToday(0) + "\", \"until\": \"" + until +
+                                         "\", \"windows_reports\": {\"feature\": \"paused\", \"quality\": \"not paused\"}}"))
+        << json;
+    EXPECT_TRUE(Contains(json.Out(), R"("defer": {"feature_days": 365, "quality_days": 4})")) << json;
+    EXPECT_TRUE(Contains(json.Out(), R"("drivers_excluded": true)")) << json;
+    EXPECT_TRUE(Contains(json.Out(), R"("pin": {"product": "Windows 11", "release": "24H2"})")) << json;
+
+    // A flag without its days, and the service disabled under a pause.
+    ASSERT_TRUE(WriteRegistryTree(ControlsPath(), RegistryTree{{{L"DeferFeatureUpdatesPeriodInDays", RegistryValue{}}}, {}}));
+    ASSERT_EQ(RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, ControlsPath().c_str(), L"DeferFeatureUpdatesPeriodInDays"),
+              ERROR_SUCCESS);
+    ASSERT_TRUE(SetServiceStartType(SERVICE_DISABLED));
+    const KestravacRun notes = RunKestravac({"status", "--json"});
+    EXPECT_TRUE(Contains(notes.Out(), R"("defer": {"feature_days": null, "quality_days": 4})")) << notes;
+    EXPECT_TRUE(Contains(notes.Out(), R"({"code": "control-value-invalid", "value": "DeferFeatureUpdatesPeriodInDays", "text": "\"DeferFeatureUpdatesPeriodInDays\" is absent while \"DeferFeatureUpdates\" is 1)"))
+        << notes;
+    EXPECT_TRUE(Contains(notes.Out(), R"({"code": "controls-inert-service-disabled", "value": null, )")) << notes;
+    const KestravacRun text = RunKestravac({"status"});
+    EXPECT_TRUE(Contains(text.Out(), "Note: While the Windows Update service is disabled, the Microsoft Store and "
+                                     "winget's store source cannot download apps;"))
+        << text;
+}
+
+// What disable writes (NoAutoRebootWithLoggedOnUsers 1 with AUOptions 1)
+// gets no note about a restart while updates are off; disable says what a
+// disabled service costs.
+TEST_F(KestravacControlsTest, DisableSaysWhatItCostsAndNoRestartNoteFollows) {
+    ASSERT_TRUE(PrepareControls());
+    const KestravacRun disable = RunKestravac({"disable"});
+    EXPECT_EQ(disable.exitCode, 0) << disable;
+    EXPECT_TRUE(Contains(disable.Out(), "Successfully Disabled 'Windows Automatic Updates' on your system.\nWhile the "
+                                        "Windows Update service is disabled, the Microsoft Store and winget's store "
+                                        "source cannot download apps; 'kestravac pause' and 'kestravac defer' hold "
+                                        "updates back and keep them working.\n"))
+        << disable;
+    const KestravacRun status = RunKestravac({"status", "--json"});
+    EXPECT_EQ(status.exitCode, 0) << status;
+    EXPECT_FALSE(Contains(status.Out(), "no-reboot-ignored")) << status;
+    EXPECT_TRUE(Contains(status.Out(), R"("status": "disabled")")) << status;
+}
+
 TEST_F(KestravacControlsTest, BadUsageWritesNothing) {
     ASSERT_TRUE(PrepareControls());
     ASSERT_EQ(RunKestravac({"defer", "--feature", "10"}).exitCode, 0);

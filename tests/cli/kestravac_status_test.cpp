@@ -34,6 +34,10 @@ void PrintTo(const StatusCase& c, std::ostream* os) {
 }
 
 const RegistryValue kStringOne = BytesValue(REG_SZ, {'1', 0, 0, 0});
+// Said wherever the service is disabled.
+constexpr char kServiceDisabledNote[] =
+    "Note: While the Windows Update service is disabled, the Microsoft Store and winget's store source cannot "
+    "download apps; 'kestravac pause' and 'kestravac defer' hold updates back and keep them working.";
 
 const StatusCase kStatusCases[] = {
     {"fresh machine", std::nullopt, SERVICE_DEMAND_START, true,
@@ -45,7 +49,7 @@ const StatusCase kStatusCases[] = {
       R"("notes": [])"}},
     {"policy off, service disabled", Dwords(1, 1, 0), SERVICE_DISABLED, false,
      {"Current AutoUpdate Status: DISABLED", "  NoAutoUpdate: 1", "  AUOptions: 1",
-      "  NoAutoRebootWithLoggedOnUsers: 0", "Service wuauserv: disabled (4), stopped"},
+      "  NoAutoRebootWithLoggedOnUsers: 0", "Service wuauserv: disabled (4), stopped", kServiceDisabledNote},
      {R"("status": "disabled")", R"("NoAutoUpdate": {"present": true, "type": "REG_DWORD", "type_code": 4, "size": 4, "data": 1})",
       R"("notes": [])"}},
     {"policy off, service set to manual again", Dwords(1, 1, 0), SERVICE_DEMAND_START, false,
@@ -57,7 +61,8 @@ const StatusCase kStatusCases[] = {
      {R"("code": "policy-off-service-set-to-start")", R"("last_service_change": null,)"}},
     {"policy on, service disabled", Dwords(0, 3, 0), SERVICE_DISABLED, false,
      {"Current AutoUpdate Status: DISABLED", "  NoAutoUpdate: 0", "  AUOptions: 3",
-      "Note: The policy turns Automatic Updates on, but the Windows Update service is disabled."},
+      "Note: The policy turns Automatic Updates on, but the Windows Update service is disabled.",
+      kServiceDisabledNote},
      {R"("status": "disabled")", R"("code": "policy-on-service-disabled")"}},
     {"policy on, service automatic, no restart with download", Dwords(0, 3, 1), SERVICE_AUTO_START, true,
      {"Current AutoUpdate Status: ENABLED", "Service wuauserv: automatic (2), stopped",
@@ -68,7 +73,8 @@ const StatusCase kStatusCases[] = {
      SERVICE_DISABLED, false,
      {"Current AutoUpdate Status: DISABLED", "  NoAutoUpdate: REG_SZ \"1\"",
       "Note: \"NoAutoUpdate\" is stored as REG_SZ, not REG_DWORD: the status reads its first bytes, as the window "
-      "does, but Windows expects a REG_DWORD and may ignore it."},
+      "does, but Windows expects a REG_DWORD and may ignore it.",
+      kServiceDisabledNote},
      {R"("NoAutoUpdate": {"present": true, "type": "REG_SZ", "type_code": 1, "size": 4, "data": "1"})",
       R"("code": "value-not-dword", "value": "NoAutoUpdate")"}},
     {"no policy, service missing", std::nullopt, std::nullopt, true,

@@ -104,10 +104,22 @@ TEST(StatusFormatTest, TextShowsVerdictPiecesAndNotes) {
     const StatusReport report = RestoredServiceReport();
     EXPECT_EQ(FormatStatusText(report, FindStatusNotes(report), GuardFacts{}),
               "Current AutoUpdate Status: DISABLED\n"
+              "Updates: off\n"
               "Policy key: HKLM\\SOFTWARE\\Policies\\Microsoft\\Windows\\WindowsUpdate\\AU (64-bit registry view)\n"
               "  NoAutoUpdate: 1\n"
               "  AUOptions: REG_SZ \"3\"\n"
               "  NoAutoRebootWithLoggedOnUsers: absent\n"
+              "Controls: HKLM\\SOFTWARE\\Policies\\Microsoft\\Windows\\WindowsUpdate, absent\n"
+              "  PauseFeatureUpdatesStartTime: absent\n"
+              "  PauseQualityUpdatesStartTime: absent\n"
+              "  DeferFeatureUpdates: absent\n"
+              "  DeferFeatureUpdatesPeriodInDays: absent\n"
+              "  DeferQualityUpdates: absent\n"
+              "  DeferQualityUpdatesPeriodInDays: absent\n"
+              "  ExcludeWUDriversInQualityUpdate: absent\n"
+              "  TargetReleaseVersion: absent\n"
+              "  ProductVersion: absent\n"
+              "  TargetReleaseVersionInfo: absent\n"
               "Service wuauserv: manual (3), running\n"
               "Kestrava Guard: not installed\n"
               "Note: The policy turns Automatic Updates off, but the Windows Update service is set to start "
@@ -121,13 +133,115 @@ TEST(StatusFormatTest, TextShowsVerdictPiecesAndNotes) {
     fresh.policy.nRegistryView = 32;
     EXPECT_EQ(FormatStatusText(fresh, {}, GuardFacts{}),
               "Current AutoUpdate Status: ENABLED\n"
+              "Updates: automatic\n"
               "Policy key: HKLM\\SOFTWARE\\Policies\\Microsoft\\Windows\\WindowsUpdate\\AU (32-bit registry view), "
               "absent\n"
               "  NoAutoUpdate: absent\n"
               "  AUOptions: absent\n"
               "  NoAutoRebootWithLoggedOnUsers: absent\n"
+              "Controls: HKLM\\SOFTWARE\\Policies\\Microsoft\\Windows\\WindowsUpdate, absent\n"
+              "  PauseFeatureUpdatesStartTime: absent\n"
+              "  PauseQualityUpdatesStartTime: absent\n"
+              "  DeferFeatureUpdates: absent\n"
+              "  DeferFeatureUpdatesPeriodInDays: absent\n"
+              "  DeferQualityUpdates: absent\n"
+              "  DeferQualityUpdatesPeriodInDays: absent\n"
+              "  ExcludeWUDriversInQualityUpdate: absent\n"
+              "  TargetReleaseVersion: absent\n"
+              "  ProductVersion: absent\n"
+              "  TargetReleaseVersionInfo: absent\n"
               "Service wuauserv: missing\n"
               "Kestrava Guard: not installed\n");
+}
+
+// The controls: each value as stored in the text, what Windows makes of them
+// in the summary line and under "controls" in JSON; a disabled service's
+// cost said once.
+TEST(StatusFormatTest, ShowsTheControlsInTheSummaryTheSectionAndJson) {
+    StatusReport report;
+    report.on = true;
+    report.policyRead = true;
+    report.policy.values = {Dword(0), Dword(3), Dword(1)};
+    report.service = Service(kServiceDemandStart, kServiceStopped);
+    ControlFacts& controls = report.controls;
+    controls.bKeyExists = true;
+    controls.today = DayNumber({2026, 12, 18});
+    const auto set = [&controls](ControlValue which, StoredValue value) {
+        controls.values[static_cast<std::size_t>(which)] = std::move(value);
+    };
+    set(ControlValue::PauseFeatureStart, StringStoredValue("2026-12-18"));
+    set(ControlValue::PauseQualityStart, StringStoredValue("2026-12-18"));
+    set(ControlValue::DeferFeature, Dword(1));
+    set(ControlValue::DeferFeatureDays, Dword(365));
+    set(ControlValue::DeferQuality, Dword(1));
+    set(ControlValue::DeferQualityDays, Dword(4));
+    set(ControlValue::ExcludeDrivers, Dword(1));
+    set(ControlValue::TargetRelease, Dword(1));
+    set(ControlValue::ProductVersion, StringStoredValue("Windows 11"));
+    set(ControlValue::TargetReleaseInfo, StringStoredValue("24H2"));
+    controls.pausedFeatureStatus = Dword(1);
+    controls.pausedQualityStatus = Dword(2);
+    controls.installedRelease = "23H2";
+
+    const std::string text = FormatStatusText(report, {}, GuardFacts{});
+    EXPECT_EQ(text.substr(0, text.find("Policy key")),
+              "Current AutoUpdate Status: ENABLED\n"
+              "Updates: automatic (download); paused until 2027-01-22; feature updates deferred 365 days, quality "
+              "updates 4 days; drivers excluded; staying on Windows 11 24H2\n");
+    const std::size_t section = text.find("Controls: ");
+    ASSERT_NE(section, std::string::npos);
+    EXPECT_EQ(text.substr(section, text.find("Service wuauserv") - section),
+              "Controls: HKLM\\SOFTWARE\\Policies\\Microsoft\\Windows\\WindowsUpdate\n"
+              "  PauseFeatureUpdatesStartTime: REG_SZ \"2026-12-18\"\n"
+              "  PauseQualityUpdatesStartTime: REG_SZ \"2026-12-18\"\n"
+              "  DeferFeatureUpdates: 1\n"
+              "  DeferFeatureUpdatesPeriodInDays: 365\n"
+              "  DeferQualityUpdates: 1\n"
+              "  DeferQualityUpdatesPeriodInDays: 4\n"
+              "  ExcludeWUDriversInQualityUpdate: 1\n"
+              "  TargetReleaseVersion: 1\n"
+              "  ProductVersion: REG_SZ \"Windows 11\"\n"
+              "  TargetReleaseVersionInfo: REG_SZ \"24H2\"\n");
+    EXPECT_EQ(text.find("Microsoft Store"), std::string::npos) << "the service may start";
+
+    const std::string json = FormatStatusJson(report, {}, {}, GuardFacts{});
+    const std::size_t start = json.find("  \"controls\": ");
+    ASSERT_NE(start, std::string::npos);
+    EXPECT_EQ(json.substr(start, json.find("  \"service\": ") - start),
+              R"(  "controls": {
+    "pause": {"feature_start": "2026-12-18", "quality_start": "2026-12-18", "until": "2027-01-22", "windows_reports": {"feature": "paused", "quality": "resumed"}},
+    "defer": {"feature_days": 365, "quality_days": 4},
+    "drivers_excluded": true,
+    "pin": {"product": "Windows 11", "release": "24H2"},
+    "installed_release": "23H2"
+  },
+)");
+
+    // Invalid values are shown as stored and left out of what Windows does.
+    set(ControlValue::DeferFeatureDays, Dword(730));
+    set(ControlValue::ProductVersion, StoredValue{});
+    set(ControlValue::PauseFeatureStart, StoredValue{});
+    set(ControlValue::PauseQualityStart, StringStoredValue("2026-12-01"));
+    controls.pausedFeatureStatus = Dword(0);
+    controls.pausedQualityStatus = Dword(9);
+    report.service = Service(kServiceDisabledStart, kServiceStopped);
+    const std::string other = FormatStatusJson(report, {}, {}, GuardFacts{});
+    EXPECT_NE(other.find(R"("pause": {"feature_start": null, "quality_start": "2026-12-01", "until": "2027-01-05", "windows_reports": {"feature": "not paused", "quality": null}})"),
+              std::string::npos)
+        << other;
+    EXPECT_NE(other.find(R"("defer": {"feature_days": null, "quality_days": 4})"), std::string::npos) << other;
+    EXPECT_NE(other.find(R"("pin": {"product": null, "release": "24H2"})"), std::string::npos) << other;
+    const std::string disabled = FormatStatusText(report, {}, GuardFacts{});
+    EXPECT_NE(disabled.find("  DeferFeatureUpdatesPeriodInDays: 730\n"), std::string::npos) << disabled;
+    EXPECT_NE(disabled.find("Updates: automatic (download); quality updates paused until 2027-01-05; quality updates "
+                            "deferred 4 days; drivers excluded; staying on 24H2\n"),
+              std::string::npos)
+        << disabled;
+    EXPECT_NE(disabled.find("\nNote: While the Windows Update service is disabled, the Microsoft Store and winget's "
+                            "store source cannot download apps; 'kestravac pause' and 'kestravac defer' hold updates "
+                            "back and keep them working.\n"),
+              std::string::npos)
+        << disabled;
 }
 
 TEST(StatusFormatTest, JsonHasTheSameFactsUnderStableKeys) {
@@ -144,6 +258,13 @@ TEST(StatusFormatTest, JsonHasTheSameFactsUnderStableKeys) {
       "AUOptions": {"present": true, "type": "REG_SZ", "type_code": 1, "size": 4, "data": "3"},
       "NoAutoRebootWithLoggedOnUsers": {"present": false, "type": null, "type_code": null, "size": null, "data": null}
     }
+  },
+  "controls": {
+    "pause": {"feature_start": null, "quality_start": null, "until": null, "windows_reports": {"feature": null, "quality": null}},
+    "defer": {"feature_days": null, "quality_days": null},
+    "drivers_excluded": false,
+    "pin": null,
+    "installed_release": null
   },
   "service": {
     "name": "wuauserv",
