@@ -16,7 +16,9 @@
 #include "tests/e2e/message_box.h"
 #include "tests/e2e/remote_window.h"
 #include "tests/support/programs_under_test.h"
+#include "tests/support/key_dacl_guard.h"
 #include "tests/support/registry_tree.h"
+#include "update/controls/update_controls.h"
 #include "update/eventlog/change_event.h"
 
 namespace kestrava::e2e {
@@ -182,6 +184,87 @@ TEST_F(EventLogE2e, KestravacBusyLogsAWarningAndReadsNothing) {
     EXPECT_TRUE(ShowsExactlyOne(run.Events(), {0x800003ED, EVENTLOG_WARNING_TYPE, kKestravac,
                                                {"disable", "-", "-", "not read", "not read", "not read", "not read",
                                                 "not read", "not read", "not read", "not read", "-", "-"}}))
+        << run;
+}
+
+// Wine's trace shortens a long string and ends it with "...": the part it
+// shows must be the start of the string wanted (the values that differ
+// here come before the cut).
+::testing::AssertionResult TracedAs(const std::vector<TracedEvent>& events, std::size_t index, const std::string& wanted) {
+    if (events.size() != 1 || events[0].strings.size() <= index) {
+        return ::testing::AssertionFailure() << "no such string";
+    }
+    std::string traced = events[0].strings[index];
+    // The trace closes the shortened string's quotes before the "...".
+    if (traced.size() > 4 && traced.compare(traced.size() - 4, 4, "\"...") == 0) {
+        traced.resize(traced.size() - 4);
+        if (wanted.compare(0, traced.size(), traced) == 0) {
+            return ::testing::AssertionSuccess();
+        }
+    } else if (traced == wanted) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "%" << (index + 1) << " is \"" << events[0].strings[index] << "\", not \""
+                                         << wanted << "\"";
+}
+
+// A change of the controls: its own events, with what was asked and every
+// control value before and after.
+TEST_F(EventLogE2e, KestravacControlsChangesLogTheirValues) {
+    const std::wstring controlsKey = test::Widen(kControlsKeyPath);
+    constexpr char kNoneSet[] =
+        "PauseFeatureUpdatesStartTime absent, PauseQualityUpdatesStartTime absent, DeferFeatureUpdates absent, "
+        "DeferFeatureUpdatesPeriodInDays absent, DeferQualityUpdates absent, DeferQualityUpdatesPeriodInDays absent, "
+        "ExcludeWUDriversInQualityUpdate absent, TargetReleaseVersion absent, ProductVersion absent, "
+        "TargetReleaseVersionInfo absent";
+    constexpr char kPinned[] =
+        "PauseFeatureUpdatesStartTime absent, PauseQualityUpdatesStartTime absent, DeferFeatureUpdates absent, "
+        "DeferFeatureUpdatesPeriodInDays absent, DeferQualityUpdates absent, DeferQualityUpdatesPeriodInDays absent, "
+        "ExcludeWUDriversInQualityUpdate absent, TargetReleaseVersion 1, ProductVersion Windows 11, "
+        "TargetReleaseVersionInfo 24H2";
+    const std::vector<const char*> pin = {"pin", "--product", "Windows 11", "--release", "24H2"};
+    ASSERT_TRUE(Prepare(kFreshMachine));
+    ASSERT_TRUE(test::DeleteRegistryTree(controlsKey));
+
+    TracedRun run = Kestravac(pin);
+    EXPECT_EQ(run.exitCode, 0) << run;
+    EXPECT_TRUE(ShowsExactlyOne(run.Events(), {0x400003F1, EVENTLOG_INFORMATION_TYPE, kKestravac,
+                                               {"pin Windows 11 24H2", nullptr, nullptr, "absent", "absent",
+                                                "absent", "manual", "absent", "absent", "absent", "manual", "-", "-"}}))
+        << run;
+    EXPECT_TRUE(TracedAs(run.Events(), 3, kNoneSet));
+    EXPECT_TRUE(TracedAs(run.Events(), 4, kPinned));
+
+    run = Kestravac(pin);
+    EXPECT_EQ(run.exitCode, 0) << run;
+    EXPECT_TRUE(ShowsExactlyOne(run.Events(), {0x400003F2, EVENTLOG_INFORMATION_TYPE, kKestravac,
+                                               {"pin Windows 11 24H2", nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                nullptr, nullptr, nullptr, nullptr, nullptr, "-", "-"}}))
+        << run;
+    EXPECT_TRUE(TracedAs(run.Events(), 3, kPinned));
+    EXPECT_TRUE(TracedAs(run.Events(), 4, kPinned));
+
+    {
+        test::KeyDaclGuard denial(controlsKey, L"D:P(A;;KR;;;WD)");
+        ASSERT_TRUE(denial.Set());
+        run = Kestravac({"unpin"});
+        EXPECT_EQ(run.exitCode, 3) << run;
+        EXPECT_TRUE(ShowsExactlyOne(run.Events(), {0xC00003F3, EVENTLOG_ERROR_TYPE, kKestravac,
+                                                   {"unpin", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                    nullptr, nullptr, nullptr, nullptr, "policy", "5"}}))
+            << run;
+        EXPECT_TRUE(TracedAs(run.Events(), 3, kPinned));
+        EXPECT_TRUE(TracedAs(run.Events(), 4, kPinned)) << "refused: as it was";
+    }
+
+    LockHolderProcess holder;
+    ASSERT_TRUE(holder.Start());
+    run = Kestravac({"--wait", "0", "defer", "--quality", "4"});
+    EXPECT_EQ(run.exitCode, 5) << run;
+    EXPECT_TRUE(ShowsExactlyOne(run.Events(), {0x800003F5, EVENTLOG_WARNING_TYPE, kKestravac,
+                                               {"defer quality updates 4 days", "not read", "not read", "not read",
+                                                nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "-",
+                                                "-"}}))
         << run;
 }
 

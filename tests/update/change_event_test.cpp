@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 namespace kestrava {
@@ -46,7 +47,78 @@ TEST(ChangeEventTest, EachOutcomeHasItsOwnIdAndAMatchingType) {
     EXPECT_EQ(kGuardPutBackEvent.dwMessageId >> 30, 1u);
     seen.insert(kGuardPutBackEvent.dwMessageId);
     seen.insert(kGuardBackOffEvent.dwMessageId);
+    // A change of the controls has events of its own.
+    const struct {
+        ChangeOutcome outcome;
+        unsigned shownId;
+        std::uint16_t wType;
+    } controls[] = {
+        {ChangeOutcome::Applied, 1009, kEventTypeInformation},
+        {ChangeOutcome::Unchanged, 1010, kEventTypeInformation},
+        {ChangeOutcome::Refused, 1011, kEventTypeError},
+        {ChangeOutcome::FailedNotPutBack, 1012, kEventTypeError},
+        {ChangeOutcome::Busy, 1013, kEventTypeWarning},
+        {ChangeOutcome::AppliedOtherSourceDiffers, 1014, kEventTypeWarning},
+    };
+    for (const auto& c : controls) {
+        SCOPED_TRACE(c.shownId);
+        const ChangeEventKind kind = ChangeEventKindOf(ChangeKind::Controls, c.outcome);
+        EXPECT_EQ(kind.dwMessageId & 0xFFFF, c.shownId);
+        EXPECT_EQ(kind.wType, c.wType);
+        const std::uint32_t severity = kind.dwMessageId >> 30;
+        EXPECT_EQ(severity == 1 ? kEventTypeInformation : severity == 2 ? kEventTypeWarning : kEventTypeError,
+                  kind.wType);
+        EXPECT_TRUE(seen.insert(kind.dwMessageId).second);
+        EXPECT_NE(std::find(std::begin(kHistoryEventIds), std::end(kHistoryEventIds), c.shownId),
+                  std::end(kHistoryEventIds))
+            << "in the history";
+    }
     EXPECT_EQ(seen, std::set<std::uint32_t>(kChangeEventMessageIds.begin(), kChangeEventMessageIds.end()));
+}
+
+// A change of the controls: what was asked and every control value before
+// and after, as a person reads them in Event Viewer.
+TEST(ChangeEventTest, AControlsChangeCarriesItsValuesBeforeAndAfter) {
+    ChangeResult result;
+    result.kind = ChangeKind::Controls;
+    result.outcome = ChangeOutcome::Applied;
+    result.policy = {true, 0};
+    result.before.service.presence = ServicePresence::Present;
+    result.before.service.startType = kServiceDemandStart;
+    result.after = result.before;
+    result.after.controls.values[static_cast<std::size_t>(ControlValue::TargetRelease)] = DwordStoredValue(1);
+    result.after.controls.values[static_cast<std::size_t>(ControlValue::ProductVersion)] = StringStoredValue("Windows 11");
+    result.after.controls.values[static_cast<std::size_t>(ControlValue::TargetReleaseInfo)] = StringStoredValue("24H2");
+    result.after.controls.values[static_cast<std::size_t>(ControlValue::ExcludeDrivers)] =
+        StoredValue{true, kRegBinary, {1}};
+    ControlsRequest pin;
+    pin.action = ControlAction::Pin;
+    pin.product = "Windows 11";
+    pin.release = "24H2";
+
+    const ChangeEventStrings strings = MakeControlsEventStrings(pin, result);
+    EXPECT_EQ(strings[ChangeEventField::Action], "pin Windows 11 24H2");
+    EXPECT_EQ(strings[ChangeEventField::Behaviour],
+              "PauseFeatureUpdatesStartTime absent, PauseQualityUpdatesStartTime absent, DeferFeatureUpdates absent, "
+              "DeferFeatureUpdatesPeriodInDays absent, DeferQualityUpdates absent, DeferQualityUpdatesPeriodInDays "
+              "absent, ExcludeWUDriversInQualityUpdate absent, TargetReleaseVersion absent, ProductVersion absent, "
+              "TargetReleaseVersionInfo absent");
+    EXPECT_EQ(strings[ChangeEventField::Restart],
+              "PauseFeatureUpdatesStartTime absent, PauseQualityUpdatesStartTime absent, DeferFeatureUpdates absent, "
+              "DeferFeatureUpdatesPeriodInDays absent, DeferQualityUpdates absent, DeferQualityUpdatesPeriodInDays "
+              "absent, ExcludeWUDriversInQualityUpdate REG_BINARY (not a number), TargetReleaseVersion 1, "
+              "ProductVersion Windows 11, TargetReleaseVersionInfo 24H2");
+    EXPECT_EQ(strings[ChangeEventField::StartTypeAfter], "manual");
+    EXPECT_EQ(strings[ChangeEventField::FailedStep], "-");
+
+    result.outcome = ChangeOutcome::Refused;
+    result.policy = {false, 5};
+    const ChangeEventStrings refused = MakeControlsEventStrings(pin, result);
+    EXPECT_EQ(refused[ChangeEventField::FailedStep], "policy");
+    EXPECT_EQ(refused[ChangeEventField::ErrorCode], "5");
+
+    result.outcome = ChangeOutcome::Busy;
+    EXPECT_EQ(MakeControlsEventStrings(pin, result)[ChangeEventField::Behaviour], "not read");
 }
 
 StoredValue Stored(std::uint32_t dwType, std::vector<std::uint8_t> data) {

@@ -76,6 +76,24 @@ TEST(ChangeHistoryTest, KestravaEventsAreReadByTheirIdTable) {
     EXPECT_FALSE(IsKestravaHistoryEvent(Parsed(notOurs)));
 }
 
+// A change of the controls shows their values before and after, not the
+// Automatic Updates values it left alone.
+TEST(ChangeHistoryTest, AControlsChangeShowsTheControlsValues) {
+    RecordSpec spec = test::KestravaEventSpec(1'796'267'640, "pause 35 days", "manual", "manual");
+    spec.strings[3] = "PauseFeatureUpdatesStartTime absent, PauseQualityUpdatesStartTime absent";
+    spec.strings[4] = "PauseFeatureUpdatesStartTime 2026-12-18, PauseQualityUpdatesStartTime 2026-12-18";
+    for (const std::uint32_t id : {0x400003F1u, 0x400003F2u, 0xC00003F3u, 0xC00003F4u, 0x800003F5u, 0x800003F6u}) {
+        SCOPED_TRACE(id & 0xFFFF);
+        spec.dwEventId = id;
+        const EventRecord record = Parsed(spec);
+        EXPECT_TRUE(IsKestravaHistoryEvent(record));
+        const HistoryEntry entry = MakeHistoryEntry(record);
+        EXPECT_EQ(AsciiShown(entry.action), "pause 35 days");
+        EXPECT_EQ(AsciiShown(entry.from), spec.strings[3]);
+        EXPECT_EQ(AsciiShown(entry.to), spec.strings[4]);
+    }
+}
+
 // The scan keeps what matches, newest first as fed, and stops at the first
 // record before the period or at the record limit.
 TEST(ChangeHistoryTest, TheScanStopsAtThePeriodsStartAndAtItsLimit) {

@@ -71,6 +71,25 @@ const char* BehaviourText(std::uint32_t dwOptions) {
     }
 }
 
+// "PauseFeatureUpdatesStartTime 2026-12-18, ..., TargetReleaseVersionInfo
+// absent": a REG_SZ as its text, a REG_DWORD as its number.
+std::string ControlsText(const StatusReport& report, bool bRead) {
+    if (!bRead) {
+        return "not read";
+    }
+    std::string text;
+    for (std::size_t i = 0; i < kControlValueCount; ++i) {
+        const StoredValue& value = report.controls.values[i];
+        AppendParts(text, i == 0 ? "" : ", ", kControlValueNames[i], " ");
+        if (const std::optional<std::string> ascii = StoredAsciiString(value)) {
+            text += *ascii;
+        } else {
+            text += ValueText(value);
+        }
+    }
+    return text;
+}
+
 }  // namespace
 
 ChangeEventKind ChangeEventKindOf(ChangeOutcome outcome) {
@@ -89,6 +108,19 @@ ChangeEventKind ChangeEventKindOf(ChangeOutcome outcome) {
 ChangeEventKind ChangeEventKindOf(ChangeKind kind, ChangeOutcome outcome) {
     if (kind == ChangeKind::KeepServiceDisabled && outcome == ChangeOutcome::Applied) {
         return kGuardPutBackEvent;
+    }
+    if (kind == ChangeKind::Controls) {
+        switch (outcome) {
+        case ChangeOutcome::Applied: return {kMsgControlsApplied, kEventTypeInformation};
+        case ChangeOutcome::Unchanged: return {kMsgControlsUnchanged, kEventTypeInformation};
+        case ChangeOutcome::Busy: return {kMsgControlsBusy, kEventTypeWarning};
+        case ChangeOutcome::AppliedOtherSourceDiffers: return {kMsgControlsOtherSourceDiffers, kEventTypeWarning};
+        case ChangeOutcome::FailedNotPutBack:
+        case ChangeOutcome::PolicyAppliedServiceNotSwitched:  // a change of the controls leaves the service alone
+            return {kMsgControlsNotPutBack, kEventTypeError};
+        case ChangeOutcome::Refused: break;
+        }
+        return {kMsgControlsRefused, kEventTypeError};
     }
     return ChangeEventKindOf(outcome);
 }
@@ -122,8 +154,8 @@ ChangeEventStrings MakeChangeEventStrings(ChangeKind kind, const AutoUpdatePolic
         strings[ChangeEventField::Behaviour] = kNone;
         strings[ChangeEventField::Restart] = kNone;
         break;
-    case ChangeKind::Controls:
-        strings[ChangeEventField::Action] = "update controls";
+    case ChangeKind::Controls:  // MakeControlsEventStrings fills %3 to %5
+        strings[ChangeEventField::Action] = kNone;
         strings[ChangeEventField::Behaviour] = kNone;
         strings[ChangeEventField::Restart] = kNone;
         break;
@@ -149,6 +181,15 @@ ChangeEventStrings MakeChangeEventStrings(ChangeKind kind, const AutoUpdatePolic
     }
     strings[ChangeEventField::FailedStep] = step;
     strings[ChangeEventField::ErrorCode] = strings.dwError != 0 ? DecimalText(strings.dwError) : kNone;
+    return strings;
+}
+
+ChangeEventStrings MakeControlsEventStrings(const ControlsRequest& asked, const ChangeResult& result) {
+    ChangeEventStrings strings = MakeChangeEventStrings(ChangeKind::Controls, AutoUpdatePolicy{}, result);
+    const bool bRead = result.outcome != ChangeOutcome::Busy && WasRead(result.before);
+    strings[ChangeEventField::Action] = ControlActionText(asked);
+    strings[ChangeEventField::Behaviour] = ControlsText(result.before, bRead);
+    strings[ChangeEventField::Restart] = ControlsText(result.after, bRead && WasRead(result.after));
     return strings;
 }
 

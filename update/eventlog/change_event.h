@@ -53,12 +53,22 @@ inline constexpr std::uint32_t kMsgChangeBusy = 0x800003ED;
 inline constexpr std::uint32_t kMsgChangeOtherSourceDiffers = 0x800003EE;
 inline constexpr std::uint32_t kMsgGuardPutBack = 0x400003EF;
 inline constexpr std::uint32_t kMsgGuardBackingOff = 0x800003F0;
+// A change of the bounded controls (pause, deferral, drivers, release
+// pin), one per outcome (Event Viewer shows 1009 to 1014).
+inline constexpr std::uint32_t kMsgControlsApplied = 0x400003F1;
+inline constexpr std::uint32_t kMsgControlsUnchanged = 0x400003F2;
+inline constexpr std::uint32_t kMsgControlsRefused = 0xC00003F3;
+inline constexpr std::uint32_t kMsgControlsNotPutBack = 0xC00003F4;
+inline constexpr std::uint32_t kMsgControlsBusy = 0x800003F5;
+inline constexpr std::uint32_t kMsgControlsOtherSourceDiffers = 0x800003F6;
 // All of them, for the tests of the message table and for whoever reads
 // Kestrava's events.
-inline constexpr std::array<std::uint32_t, 9> kChangeEventMessageIds = {
+inline constexpr std::array<std::uint32_t, 15> kChangeEventMessageIds = {
     kMsgChangeApplied,    kMsgChangeUnchanged, kMsgChangeRefused,           kMsgChangeServiceNotSwitched,
     kMsgChangeNotPutBack, kMsgChangeBusy,      kMsgChangeOtherSourceDiffers, kMsgGuardPutBack,
-    kMsgGuardBackingOff};
+    kMsgGuardBackingOff,
+    kMsgControlsApplied, kMsgControlsUnchanged, kMsgControlsRefused, kMsgControlsNotPutBack, kMsgControlsBusy,
+    kMsgControlsOtherSourceDiffers};
 inline constexpr ChangeEventKind kGuardPutBackEvent = {kMsgGuardPutBack, kEventTypeInformation};
 inline constexpr ChangeEventKind kGuardBackOffEvent = {kMsgGuardBackingOff, kEventTypeWarning};
 
@@ -68,7 +78,11 @@ inline constexpr ChangeEventKind kGuardBackOffEvent = {kMsgGuardBackingOff, kEve
 inline constexpr std::uint16_t kHistoryEventIds[] = {
     1000, 1001, 1002, 1003, 1004, 1005, 1006,
     1007,  // Kestrava Guard put the service back
+    1009, 1010, 1011, 1012, 1013, 1014,  // a change of the bounded controls
 };
+// Those whose %4 and %5 are the controls' values before and after.
+inline constexpr std::uint16_t kFirstControlsEventId = 1009;
+inline constexpr std::uint16_t kLastControlsEventId = 1014;
 
 // The insertion strings: %1 the program and its version, %2 the account
 // and %16 the text of the error in %15 come from the system; the rest, the
@@ -112,6 +126,13 @@ struct ChangeEventStrings {
 // What was asked (action, update behaviour, restart choice), the values
 // and start type before and after, and the step that failed with its error.
 ChangeEventStrings MakeChangeEventStrings(ChangeKind kind, const AutoUpdatePolicy& asked, const ChangeResult& result);
+
+// A change of the bounded controls: %3 what was asked ("pause 35 days"),
+// %4 and %5 the controls' values before and after ("PauseFeatureUpdatesStartTime
+// 2026-12-18, ..., TargetReleaseVersionInfo absent"), %6 to %13 the
+// Automatic Updates values and start type as for any change, %14 and %15
+// the failed step ("policy") and its error.
+ChangeEventStrings MakeControlsEventStrings(const ControlsRequest& asked, const ChangeResult& result);
 
 // The guard's back-off warning: %3 the guard's action, %4 how many times it
 // put the service back in the last hour, %5 when it will try again; the

@@ -17,6 +17,10 @@ static_assert(MSG_CHANGE_APPLIED == kMsgChangeApplied && MSG_CHANGE_UNCHANGED ==
               MSG_CHANGE_NOT_PUT_BACK == kMsgChangeNotPutBack && MSG_CHANGE_BUSY == kMsgChangeBusy &&
               MSG_CHANGE_OTHER_SOURCE_DIFFERS == kMsgChangeOtherSourceDiffers &&
               MSG_GUARD_PUT_BACK == kMsgGuardPutBack && MSG_GUARD_BACKING_OFF == kMsgGuardBackingOff);
+static_assert(MSG_CONTROLS_APPLIED == kMsgControlsApplied && MSG_CONTROLS_UNCHANGED == kMsgControlsUnchanged &&
+              MSG_CONTROLS_REFUSED == kMsgControlsRefused && MSG_CONTROLS_NOT_PUT_BACK == kMsgControlsNotPutBack &&
+              MSG_CONTROLS_BUSY == kMsgControlsBusy &&
+              MSG_CONTROLS_OTHER_SOURCE_DIFFERS == kMsgControlsOtherSourceDiffers);
 
 namespace {
 
@@ -209,7 +213,10 @@ StepResult ReportKestravaEvent(const ChangeEventKind& kind, const ChangeEventStr
 
 StepResult LogChangeEvent(const ChangeRequest& request, const ChangeResult& result, ReportEventFunction report) {
     return ReportKestravaEvent(ChangeEventKindOf(request.kind, result.outcome),
-                               MakeChangeEventStrings(request.kind, request.policy, result), report);
+                               request.kind == ChangeKind::Controls
+                                   ? MakeControlsEventStrings(request.controls, result)
+                                   : MakeChangeEventStrings(request.kind, request.policy, result),
+                               report);
 }
 
 StepResult LogGuardBackOffEvent(const StatusReport& machine, std::size_t putBacks, const char* retryAt,

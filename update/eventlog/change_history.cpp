@@ -94,8 +94,10 @@ HistoryEntry MakeHistoryEntry(const EventRecord& record) {
             entry.account = record.strings[1];
         }
         entry.action = record.strings[2];
-        entry.from = MachineText(record, 5);
-        entry.to = MachineText(record, 9);
+        const bool bControls = entry.wEventId >= kFirstControlsEventId && entry.wEventId <= kLastControlsEventId;
+        // A change of the controls: %4 and %5 are their values.
+        entry.from = bControls ? record.strings[3] : MachineText(record, 5);
+        entry.to = bControls ? record.strings[4] : MachineText(record, 9);
     } else {
         entry.action = u"event " + Wide(DecimalText(entry.wEventId).c_str());
     }
