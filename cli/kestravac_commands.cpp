@@ -184,6 +184,10 @@ int ReportChange(const ChangeResult& result, ControlAction action, std::uint32_t
                 << SystemErrorText(result.service.dwError) << ").\n";
         }
         out << (bUnchanged ? kUnchanged : "Windows' defaults restored.") << "\n";
+        // Only the Automatic Updates values and the service go back.
+        if (const std::string left = ControlsLeftSetText(result.after.controls); !left.empty()) {
+            out << left << "\n";
+        }
     } else {
         out << (bUnchanged ? kUnchanged : ChangeOutcomeText(result.kind == ChangeKind::Enable, result.outcome)) << "\n";
     }

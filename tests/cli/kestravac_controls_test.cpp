@@ -473,6 +473,30 @@ TEST_F(KestravacControlsTest, DisableSaysWhatItCostsAndNoRestartNoteFollows) {
     EXPECT_TRUE(Contains(status.Out(), R"("status": "disabled")")) << status;
 }
 
+// defaults restores the Automatic Updates values and the service only; it
+// says which controls stay and how to clear them.
+TEST_F(KestravacControlsTest, DefaultsLeavesTheControlsAndSaysHowToClearThem) {
+    ASSERT_TRUE(PrepareControls());
+    ASSERT_EQ(RunKestravac({"pause"}).exitCode, 0);
+    ASSERT_EQ(RunKestravac({"pin", "--product", "Windows 10", "--release", "22H2"}).exitCode, 0);
+    const auto controls = WholeKey();
+
+    const KestravacRun run = RunKestravac({"defaults"});
+    EXPECT_EQ(run.exitCode, 0) << run;
+    EXPECT_EQ(ReadPolicyValues(), PolicyValues{});
+    EXPECT_EQ(RegQuery("TargetReleaseVersionInfo"), "REG_SZ 22H2");
+    EXPECT_EQ(RegQuery("PauseQualityUpdatesStartTime"), "REG_SZ " + LocalDateFromToday(0));
+    EXPECT_TRUE(Contains(run.Out(), "Windows' defaults restored.\nThe update controls stay as they are: the pause "
+                                    "(clear it with 'kestravac resume'); the release pin (clear it with 'kestravac "
+                                    "unpin').\n"))
+        << run;
+
+    ASSERT_EQ(RunKestravac({"resume"}).exitCode, 0);
+    ASSERT_EQ(RunKestravac({"unpin"}).exitCode, 0);
+    const KestravacRun clean = RunKestravac({"defaults"});
+    EXPECT_FALSE(Contains(clean.Out(), "update controls")) << clean;
+}
+
 TEST_F(KestravacControlsTest, BadUsageWritesNothing) {
     ASSERT_TRUE(PrepareControls());
     ASSERT_EQ(RunKestravac({"defer", "--feature", "10"}).exitCode, 0);

@@ -153,5 +153,17 @@ TEST(ControlNotesTest, NotesSayWhatIsWrongAndWhen) {
               "not go back, so the machine stays where it is and takes no feature update.");
 }
 
+// What defaults leaves set, and how to clear each.
+TEST(ControlNotesTest, SaysWhichControlsDefaultsLeavesAndHowToClearThem) {
+    EXPECT_EQ(ControlsLeftSetText(Facts({})), "");
+    EXPECT_EQ(ControlsLeftSetText(Facts({{V::PauseQualityStart, Sz("2026-12-18")}})),
+              "The update controls stay as they are: the pause (clear it with 'kestravac resume').");
+    EXPECT_EQ(ControlsLeftSetText(Facts({{V::DeferQualityDays, Dw(4)}, {V::TargetReleaseInfo, Sz("x")},
+                                         {V::ExcludeDrivers, Dw(0)}})),
+              "The update controls stay as they are: the deferrals (clear them with 'kestravac defer --off'); "
+              "drivers kept out of quality updates (clear them with 'kestravac drivers include'); the release pin (clear it "
+              "with 'kestravac unpin').");
+}
+
 }  // namespace
 }  // namespace kestrava

@@ -91,6 +91,36 @@ std::string UpdatesSummaryLine(bool bUpdatesOn, std::optional<std::uint32_t> auO
     return line;
 }
 
+std::string ControlsLeftSetText(const ControlFacts& facts) {
+    const struct {
+        ControlValue first;
+        ControlValue last;
+        const char* what;
+        const char* command;  // "clear it with ...", "clear them with ..."
+    } groups[] = {
+        {ControlValue::PauseFeatureStart, ControlValue::PauseQualityStart, "the pause", "it with 'kestravac resume'"},
+        {ControlValue::DeferFeature, ControlValue::DeferQualityDays, "the deferrals", "them with 'kestravac defer --off'"},
+        {ControlValue::ExcludeDrivers, ControlValue::ExcludeDrivers, "drivers kept out of quality updates",
+         "them with 'kestravac drivers include'"},
+        {ControlValue::TargetRelease, ControlValue::TargetReleaseInfo, "the release pin", "it with 'kestravac unpin'"},
+    };
+    std::string text;
+    for (const auto& group : groups) {
+        bool bSet = false;
+        for (auto i = static_cast<std::size_t>(group.first); i <= static_cast<std::size_t>(group.last); ++i) {
+            bSet = bSet || facts.values[i].bPresent;
+        }
+        if (bSet) {
+            AppendParts(text, text.empty() ? "The update controls stay as they are: " : "; ", group.what,
+                        " (clear ", group.command, ")");
+        }
+    }
+    if (!text.empty()) {
+        text += '.';
+    }
+    return text;
+}
+
 std::vector<ControlNote> FindControlNotes(const ControlFacts& facts, const ControlsState& state,
                                           bool bServiceDisabled) {
     std::vector<ControlNote> notes;

@@ -41,6 +41,11 @@ std::vector<ControlNote> FindControlNotes(const ControlFacts& facts, const Contr
 // nullptr when the build is not known.
 const char* InstalledProduct(const ControlFacts& facts);
 
+// What "defaults" leaves, since it restores only the Automatic Updates
+// values and the service: "The update controls stay as they are: the pause
+// (clear it with 'kestravac resume'), ..."; empty when none is set.
+std::string ControlsLeftSetText(const ControlFacts& facts);
+
 // What a disabled service costs, for a disable's result and a status with
 // the service disabled.
 extern const char kServiceDisabledCostText[];
