@@ -19,12 +19,15 @@ StatusReading ReadStatusForDisplay() {
     // say off; a read that fails counts as on.
     reading.bAutoUpdateOn = ReadAutoUpdateStatus();
     // Group Policy or an MDM policy that sets other values than the policy
-    // key holds will not leave the status as shown. The policy key is read
-    // again only where there is another source to compare it with.
+    // key holds will not leave the status as shown (the window's switch
+    // only: not the bounded controls). The policy key is read again only
+    // where there is another source to compare it with.
     const std::vector<PolicySource> sources = ReadPolicySources();
     if (!sources.empty()) {
         reading.strOtherSourcesTip =
-            GetOtherSourcesToolTip(sources, FindPolicyConflicts(sources, ReadPolicyFacts()));
+            GetOtherSourcesToolTip(sources, ConflictsAbout(sources,
+                                                           FindPolicyConflicts(sources, ReadPolicyFacts(), ControlFacts{}),
+                                                           false, {}));
     }
     reading.strGuardTip = ReadGuardTip(nullptr);
     return reading;

@@ -60,7 +60,7 @@ int RunStatus(const Command& command, TextOut& out) {
     report.serviceHistory = ReadServiceHistory(kDefaultHistoryDays);
     const std::vector<PolicySource> sources = ReadPolicySources();
     std::vector<StatusNote> notes = FindStatusNotes(report);
-    for (StatusNote& note : FindPolicySourceNotes(sources, report.policy)) {
+    for (StatusNote& note : FindPolicySourceNotes(sources, report.policy, report.controls)) {
         notes.push_back(std::move(note));
     }
     const GuardFacts guard = ReadGuardFacts();

@@ -196,14 +196,17 @@ std::string JsonService(const ServiceFacts& service) {
     return json;
 }
 
-// A number, null for a deletion, or the type's name for a value of another
-// type than a 4-byte REG_DWORD.
+// A number, null for a deletion, a control's text (a date, a release), or
+// the type's name for a value of another type than a 4-byte REG_DWORD.
 std::string JsonSourceValue(const PolEntry& entry) {
     if (entry.state == PolEntryState::Deleted) {
         return "null";
     }
     if (entry.bNumber) {
         return DecimalText(entry.dwNumber);
+    }
+    if (entry.bText) {
+        return Quoted(entry.text.c_str());
     }
     return Quoted(RegistryTypeText(entry.dwType).c_str());
 }

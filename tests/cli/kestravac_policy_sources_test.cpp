@@ -46,6 +46,52 @@ protected:
     RegistryTreeGuard m_groupPolicyState{kGroupPolicyStatePath};
 };
 
+// The bounded controls: a source that sets other days than a defer writes
+// makes it exit 7; a change it does not contradict exits 0; status names it.
+TEST_F(KestravacPolicySourcesTest, GroupPolicyAndMdmThatSetOtherDaysMakeDeferExit7) {
+    ASSERT_TRUE(Prepare(std::nullopt, SERVICE_DEMAND_START));
+    const std::string wu = "Software\\Policies\\Microsoft\\Windows\\WindowsUpdate";
+    ASSERT_TRUE(m_localFile.Write(RegistryPolBytes({{wu, "DeferFeatureUpdates", 4, PolDword(1)},
+                                                    {wu, "DeferFeatureUpdatesPeriodInDays", 4, PolDword(30)}})));
+    ASSERT_TRUE(SetRegistryDword(kMdmUpdatePath, L"DeferQualityUpdatesPeriodInDays", 10));
+    ASSERT_TRUE(SetRegistryString(kMdmUpdatePath, L"TargetReleaseVersion", L"23H2"));
+
+    KestravacRun run = RunKestravac({"defer", "--feature", "365"});
+    EXPECT_EQ(run.exitCode, kExitOtherSourceDiffers) << run;
+    EXPECT_EQ(run.Err(), "kestravac: warning: The local Group Policy (" + LocalFile() +
+                             ") sets DeferFeatureUpdatesPeriodInDays 30" + kGroupPolicyPutsBack + "\n");
+    EXPECT_TRUE(Contains(run.Out(), "DeferFeatureUpdatesPeriodInDays: absent -> 365\n")) << "it stays applied\n" << run;
+
+    run = RunKestravac({"defer", "--quality", "4"});
+    EXPECT_EQ(run.exitCode, kExitOtherSourceDiffers) << run;
+    EXPECT_TRUE(Contains(run.Err(), "kestravac: warning: The MDM policy (HKLM\\SOFTWARE\\Microsoft\\PolicyManager\\current"
+                                    "\\device\\Update) sets DeferQualityUpdatesPeriodInDays 10, and Windows Update "
+                                    "follows it whatever the registry policy says.\n"))
+        << run;
+    EXPECT_FALSE(Contains(run.Err(), "DeferFeatureUpdatesPeriodInDays")) << "not this change's value\n" << run;
+
+    run = RunKestravac({"pin", "--product", "Windows 11", "--release", "24H2"});
+    EXPECT_EQ(run.exitCode, kExitOtherSourceDiffers) << run;
+    EXPECT_TRUE(Contains(run.Err(), "sets TargetReleaseVersion \"23H2\", and Windows Update follows it")) << run;
+
+    // Neither a pause nor a disable is contradicted by those values.
+    EXPECT_EQ(RunKestravac({"pause"}).exitCode, 0);
+    run = RunKestravac({"disable"});
+    EXPECT_EQ(run.exitCode, 0) << run;
+    EXPECT_EQ(run.err, "");
+
+    const KestravacRun status = RunKestravac({"status"});
+    EXPECT_TRUE(Contains(status.Out(), "Note: The local Group Policy (" + LocalFile() +
+                                           ") sets DeferFeatureUpdatesPeriodInDays 30" + kGroupPolicyPutsBack + "\n"))
+        << status;
+    const KestravacRun json = RunKestravac({"status", "--json"});
+    EXPECT_TRUE(Contains(json.Out(), R"("DeferQualityUpdatesPeriodInDays": 10, "TargetReleaseVersion": "23H2")")) << json;
+
+    // Where the sources agree, the same change exits 0.
+    run = RunKestravac({"defer", "--feature", "30", "--quality", "10"});
+    EXPECT_EQ(run.exitCode, 0) << run;
+}
+
 TEST_F(KestravacPolicySourcesTest, LocalGroupPolicyThatTurnsUpdatesOnMakesDisableExit7) {
     ASSERT_TRUE(Prepare(std::nullopt, SERVICE_DEMAND_START));
     ASSERT_TRUE(m_localFile.Write(RegistryPolBytes({AuDword("NoAutoUpdate", 0)})));

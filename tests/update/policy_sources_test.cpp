@@ -100,8 +100,73 @@ TEST(PolicySourcesTest, WhichSourceSetsSomethingDifferentValueByValue) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Shown(FindPolicyConflicts(c.sources, c.policy)), c.conflicts);
+        EXPECT_EQ(Shown(FindPolicyConflicts(c.sources, c.policy, ControlFacts{})), c.conflicts);
     }
+}
+
+SourceValue Text(const char* name, const char* text, const char* policyName = nullptr) {
+    SourceValue value{name, PolEntry{PolEntryState::Set, kRegSz}, policyName};
+    value.entry.bText = true;
+    value.entry.text = text;
+    return value;
+}
+
+ControlFacts Controls(std::initializer_list<std::pair<ControlValue, StoredValue>> values) {
+    ControlFacts facts;
+    for (const auto& [which, value] : values) {
+        facts.values[static_cast<std::size_t>(which)] = value;
+    }
+    return facts;
+}
+
+// The bounded controls: Group Policy's values against the policy key's, the
+// MDM policy's against the values they stand for; and a change's exit code
+// counts only what that change wrote.
+TEST(PolicySourcesTest, TheControlsAgainstGroupPolicyAndMdm) {
+    using V = ControlValue;
+    const ControlFacts deferred = Controls({{V::DeferFeature, Dword(1)}, {V::DeferFeatureDays, DwordStoredValue(365)},
+                                            {V::TargetRelease, Dword(1)},
+                                            {V::TargetReleaseInfo, StringStoredValue("24H2")},
+                                            {V::PauseFeatureStart, StringStoredValue("2026-12-18")}});
+    const struct {
+        const char* name;
+        std::vector<PolicySource> sources;
+        const char* conflicts;
+    } cases[] = {
+        {"Group Policy agrees", {Local({Number("DeferFeatureUpdatesPeriodInDays", 365)})}, ""},
+        {"Group Policy sets other days", {Local({Number("DeferFeatureUpdatesPeriodInDays", 30)})}, "0:0"},
+        {"Group Policy removes the pin", {Local({Removed("TargetReleaseVersion")})}, "0:0"},
+        {"Group Policy sets another release", {Local({Text("TargetReleaseVersionInfo", "23H2")})}, "0:0"},
+        {"Group Policy sets the same release", {Local({Text("TargetReleaseVersionInfo", "24H2")})}, ""},
+        {"MDM sets other days", {Mdm({Number("DeferFeatureUpdatesPeriodInDays", 30)})}, "0:0"},
+        {"MDM's release agrees",
+         {Mdm({Text("TargetReleaseVersion", "24H2", "TargetReleaseVersionInfo")})}, ""},
+        {"MDM's release differs",
+         {Mdm({Text("TargetReleaseVersion", "22H2", "TargetReleaseVersionInfo")})}, "0:0"},
+        {"MDM pauses from another day", {Mdm({Text("PauseFeatureUpdatesStartTime", "2026-12-01")})}, "0:0"},
+        {"MDM excludes drivers we do not", {Mdm({Number("ExcludeWUDriversInQualityUpdate", 1)})}, "0:0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Shown(FindPolicyConflicts(c.sources, Policy(Dword(0)), deferred)), c.conflicts);
+    }
+
+    // One file with both kinds of conflict: each change counts its own.
+    const std::vector<PolicySource> both = {
+        Local({Number("NoAutoUpdate", 1), Number("DeferFeatureUpdatesPeriodInDays", 30),
+               Number("ExcludeWUDriversInQualityUpdate", 1)})};
+    const std::vector<PolicyConflict> all = FindPolicyConflicts(both, Policy(Dword(0)), deferred);
+    EXPECT_EQ(Shown(all), "0:0,1,2");
+    EXPECT_EQ(Shown(ConflictsAbout(both, all, false, {})), "0:0") << "enable, disable, defaults";
+    EXPECT_EQ(Shown(ConflictsAbout(both, all, true, {"DeferFeatureUpdates", "DeferFeatureUpdatesPeriodInDays"})),
+              "0:1")
+        << "defer";
+    EXPECT_EQ(Shown(ConflictsAbout(both, all, true, {"PauseFeatureUpdatesStartTime"})), "") << "pause";
+    EXPECT_EQ(DescribeConflictValues(both[0], all[0]),
+              "NoAutoUpdate 1, DeferFeatureUpdatesPeriodInDays 30, ExcludeWUDriversInQualityUpdate 1");
+    const std::vector<PolicySource> mdm = {Mdm({Text("TargetReleaseVersion", "22H2", "TargetReleaseVersionInfo")})};
+    EXPECT_EQ(DescribeConflictValues(mdm[0], FindPolicyConflicts(mdm, Policy(Dword(0)), deferred).at(0)),
+              "TargetReleaseVersion \"22H2\"");
 }
 
 TEST(PolicySourcesTest, NotesNameTheSourceItsPlaceAndItsValues) {
@@ -117,7 +182,7 @@ TEST(PolicySourcesTest, NotesNameTheSourceItsPlaceAndItsValues) {
         domain, Mdm({Number("AllowAutoUpdate", 0)})};
     const PolicyFacts policy = Policy(Dword(1), Dword(1), Dword(1));
 
-    const std::vector<StatusNote> notes = FindPolicySourceNotes(sources, policy);
+    const std::vector<StatusNote> notes = FindPolicySourceNotes(sources, policy, ControlFacts{});
     ASSERT_EQ(notes.size(), 3u);
     EXPECT_STREQ(notes[0].code, "policy-source-conflict");
     EXPECT_EQ(notes[0].text,
@@ -132,7 +197,7 @@ TEST(PolicySourcesTest, NotesNameTheSourceItsPlaceAndItsValues) {
     EXPECT_EQ(notes[2].text, "The domain Group Policy object \"Workstations\" (" + domain.where +
                                  ") could not be read (not here): it may set these values.");
 
-    const std::vector<PolicyConflict> conflicts = FindPolicyConflicts(sources, policy);
+    const std::vector<PolicyConflict> conflicts = FindPolicyConflicts(sources, policy, ControlFacts{});
     EXPECT_EQ(OtherSourcesText(sources, conflicts), notes[0].text + " " + notes[1].text);
     EXPECT_EQ(OtherSourcesText(sources, {}), "");
 }

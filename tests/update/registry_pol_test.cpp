@@ -154,5 +154,45 @@ TEST(RegistryPolTest, AFileOverTheSizeCapIsNotRead) {
     EXPECT_EQ(Shown(Read(large)), "n n n");
 }
 
+// The bounded controls' values beside the Automatic Updates key: numbers,
+// texts (dates, releases) and deletions, each key's records for its own
+// values only.
+TEST(RegistryPolTest, TheControlsEntriesOfAFile) {
+    const std::string wu = "Software\\Policies\\Microsoft\\Windows\\WindowsUpdate";
+    const PolFileSettings settings = Read(RegistryPolBytes({
+        {wu, "DeferFeatureUpdatesPeriodInDays", 4, PolDword(30)},
+        {wu, "TargetReleaseVersionInfo", 1, PolText("23H2")},
+        {wu, "PauseQualityUpdatesStartTime", 1, PolText("2026-12-01")},
+        {wu, "ProductVersion", 1, {'W', 0, 0xE9, 0, 0, 0}},  // not ASCII: kept as its type only
+        {wu, "**del.ExcludeWUDriversInQualityUpdate", 1, PolText(" ")},
+        {wu, "NoAutoUpdate", 4, PolDword(1)},  // the AU key's name, in the wrong key
+        {test::kAuPolicyKey, "DeferQualityUpdates", 4, PolDword(1)},  // a control's name in the AU key
+    }));
+    EXPECT_EQ(settings.problem, PolFileProblem::None);
+    EXPECT_EQ(Shown(settings), "n n n");
+    const auto at = [&settings](ControlValue which) -> const PolEntry& {
+        return settings.controls[static_cast<std::size_t>(which)];
+    };
+    EXPECT_EQ(at(ControlValue::DeferFeatureDays).state, PolEntryState::Set);
+    EXPECT_EQ(at(ControlValue::DeferFeatureDays).dwNumber, 30u);
+    EXPECT_TRUE(at(ControlValue::TargetReleaseInfo).bText);
+    EXPECT_EQ(at(ControlValue::TargetReleaseInfo).text, "23H2");
+    EXPECT_EQ(at(ControlValue::PauseQualityStart).text, "2026-12-01");
+    EXPECT_EQ(at(ControlValue::ProductVersion).state, PolEntryState::Set);
+    EXPECT_FALSE(at(ControlValue::ProductVersion).bText);
+    EXPECT_EQ(at(ControlValue::ExcludeDrivers).state, PolEntryState::Deleted);
+    EXPECT_EQ(at(ControlValue::DeferQuality).state, PolEntryState::NotSet);
+
+    // "**delvals." of the WindowsUpdate key removes its values, not the AU key's.
+    const PolFileSettings cleared = Read(RegistryPolBytes({AuDword("NoAutoUpdate", 1), {wu, "**delvals.", 1, PolText(" ")}}));
+    EXPECT_EQ(Shown(cleared), "1 n n");
+    EXPECT_EQ(cleared.controls[0].state, PolEntryState::Deleted);
+    // A damaged file keeps nothing of either key.
+    std::vector<std::uint8_t> damaged = RegistryPolBytes({{wu, "DeferFeatureUpdatesPeriodInDays", 4, PolDword(30)}});
+    damaged.pop_back();
+    EXPECT_EQ(Read(damaged).controls[static_cast<std::size_t>(ControlValue::DeferFeatureDays)].state,
+              PolEntryState::NotSet);
+}
+
 }  // namespace
 }  // namespace kestrava

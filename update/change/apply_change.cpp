@@ -134,7 +134,7 @@ ChangeResult MakeChange(const ChangeRequest& request, RegistryWriter& writer) {
                                          !SameMachineState(result.before, result.after));
     // Read-only and after the lock: the other owners of these settings. Not
     // for the guard, which reads nothing but the policy key and the service.
-    if (request.kind != ChangeKind::KeepServiceDisabled && request.kind != ChangeKind::Controls) {
+    if (request.kind != ChangeKind::KeepServiceDisabled) {
         NoteOtherPolicySources(result);
     }
     return result;

@@ -23,7 +23,42 @@ bool IsMdmValue(const SourceValue& value) {
     return std::strcmp(value.name, kMdmAllowAutoUpdateValue) == 0;
 }
 
-bool ValueDiffers(const SourceValue& value, const PolicyFacts& policy) {
+// The index in kControlValueNames of that name, or -1.
+int ControlIndex(const char* name) {
+    for (std::size_t i = 0; i < kControlValueNames.size(); ++i) {
+        if (std::strcmp(kControlValueNames[i], name) == 0) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+// The controls' value of that name; nullptr for a name they do not hold.
+const StoredValue* ControlValueNamed(const ControlFacts& controls, const char* name) {
+    const int index = ControlIndex(name);
+    return index < 0 ? nullptr : &controls.values[static_cast<std::size_t>(index)];
+}
+
+bool EntryDiffers(const PolEntry& entry, const StoredValue& stored) {
+    switch (entry.state) {
+    case PolEntryState::NotSet:
+        return false;
+    case PolEntryState::Deleted:
+        return stored.bPresent;
+    case PolEntryState::Set:
+        break;
+    }
+    if (entry.bNumber) {
+        return StoredDword(stored) != entry.dwNumber;
+    }
+    if (entry.bText) {
+        return StoredAsciiString(stored) != entry.text;
+    }
+    // Its data is not kept; another type than the key holds is a difference.
+    return !stored.bPresent || stored.dwType != entry.dwType;
+}
+
+bool ValueDiffers(const SourceValue& value, const PolicyFacts& policy, const ControlFacts& controls) {
     if (IsMdmValue(value)) {
         // Only its on or off is compared: its other numbers name behaviours
         // that have no one-to-one AUOptions.
@@ -34,29 +69,20 @@ bool ValueDiffers(const SourceValue& value, const PolicyFacts& policy) {
         const bool policyOff = StoredDword(policy.Value(PolicyValue::NoAutoUpdate)) == 1u;
         return mdmOff != policyOff;
     }
-    const StoredValue* stored = PolicyValue(policy, value.name);
+    const StoredValue* stored = PolicyValue(policy, value.PolicyName());
     if (stored == nullptr) {
-        return false;
+        stored = ControlValueNamed(controls, value.PolicyName());
     }
-    switch (value.entry.state) {
-    case PolEntryState::NotSet:
-        return false;
-    case PolEntryState::Deleted:
-        return stored->bPresent;
-    case PolEntryState::Set:
-        break;
-    }
-    if (value.entry.bNumber) {
-        return StoredDword(*stored) != value.entry.dwNumber;
-    }
-    // Its data is not kept; another type than the key holds is a difference.
-    return !stored->bPresent || stored->dwType != value.entry.dwType;
+    return stored != nullptr && EntryDiffers(value.entry, *stored);
 }
 
 std::string DescribeValue(const SourceValue& value) {
     std::string text = value.name;
     if (value.entry.state == PolEntryState::Deleted) {
         return text + " removed";
+    }
+    if (value.entry.bText) {
+        return text + " \"" + value.entry.text + "\"";
     }
     if (!value.entry.bNumber) {
         return text + " as " + RegistryTypeText(value.entry.dwType);
@@ -163,7 +189,8 @@ const char* PolicySourceId(PolicySourceKind kind) {
     return "";
 }
 
-std::vector<PolicyConflict> FindPolicyConflicts(const std::vector<PolicySource>& sources, const PolicyFacts& policy) {
+std::vector<PolicyConflict> FindPolicyConflicts(const std::vector<PolicySource>& sources, const PolicyFacts& policy,
+                                                const ControlFacts& controls) {
     std::vector<PolicyConflict> conflicts;
     for (std::size_t s = 0; s < sources.size(); ++s) {
         if (!sources[s].bReadable) {
@@ -171,7 +198,7 @@ std::vector<PolicyConflict> FindPolicyConflicts(const std::vector<PolicySource>&
         }
         PolicyConflict conflict{s, {}};
         for (std::size_t v = 0; v < sources[s].values.size(); ++v) {
-            if (ValueDiffers(sources[s].values[v], policy)) {
+            if (ValueDiffers(sources[s].values[v], policy, controls)) {
                 conflict.values.push_back(v);
             }
         }
@@ -205,8 +232,39 @@ std::string DescribePolicySource(const PolicySource& source) {
     return "the MDM policy (" + source.where + ")";
 }
 
-std::vector<StatusNote> FindPolicySourceNotes(const std::vector<PolicySource>& sources, const PolicyFacts& policy) {
-    return FindPolicySourceNotes(sources, FindPolicyConflicts(sources, policy));
+std::vector<StatusNote> FindPolicySourceNotes(const std::vector<PolicySource>& sources, const PolicyFacts& policy,
+                                              const ControlFacts& controls) {
+    return FindPolicySourceNotes(sources, FindPolicyConflicts(sources, policy, controls));
+}
+
+std::vector<PolicyConflict> ConflictsAbout(const std::vector<PolicySource>& sources,
+                                           std::vector<PolicyConflict> conflicts, bool bControls,
+                                           const std::vector<const char*>& controlNames) {
+    const auto about = [&](const SourceValue& value) {
+        const char* name = value.PolicyName();
+        if (!bControls) {
+            return ControlIndex(name) < 0;
+        }
+        for (const char* written : controlNames) {
+            if (std::strcmp(written, name) == 0) {
+                return true;
+            }
+        }
+        return false;
+    };
+    std::vector<PolicyConflict> kept;
+    for (PolicyConflict& conflict : conflicts) {
+        PolicyConflict only{conflict.source, {}};
+        for (const std::size_t v : conflict.values) {
+            if (about(sources[conflict.source].values[v])) {
+                only.values.push_back(v);
+            }
+        }
+        if (!only.values.empty()) {
+            kept.push_back(std::move(only));
+        }
+    }
+    return kept;
 }
 
 std::vector<StatusNote> FindPolicySourceNotes(const std::vector<PolicySource>& sources,

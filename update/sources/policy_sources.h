@@ -31,9 +31,21 @@ const char* PolicySourceId(PolicySourceKind kind);
 inline constexpr char kMdmAllowAutoUpdateValue[] = "AllowAutoUpdate";
 inline constexpr std::uint32_t kMdmAutoUpdateOff = 5;
 
+// The MDM policy's names for the controls are the policy key's, but for
+// one: its "TargetReleaseVersion" holds the release itself ("24H2"), as
+// the policy key's TargetReleaseVersionInfo does.
+inline constexpr char kMdmTargetReleaseVersionValue[] = "TargetReleaseVersion";
+
 struct SourceValue {
-    const char* name;  // a name of kPolicyValueNames, or kMdmAllowAutoUpdateValue
-    PolEntry entry;    // never NotSet
+    // A name of kPolicyValueNames or kControlValueNames, or one of the MDM
+    // policy's (kMdmAllowAutoUpdateValue, the controls' names it shares)
+    const char* name;
+    PolEntry entry;  // never NotSet
+    // The policy key's value it stands for, where its name is another
+    // (the MDM policy's TargetReleaseVersion); nullptr: its own name.
+    const char* policyName = nullptr;
+
+    const char* PolicyName() const { return policyName != nullptr ? policyName : name; }
 };
 
 struct PolicySource {
@@ -64,7 +76,17 @@ struct PolicyConflict {
 // value present), and an MDM setting that turns updates off while the
 // policy leaves them on, or on while the policy turns them off. A source
 // that agrees, or could not be read, has no conflict.
-std::vector<PolicyConflict> FindPolicyConflicts(const std::vector<PolicySource>& sources, const PolicyFacts& policy);
+// The bounded controls the same way, against the controls' values (an MDM
+// setting against the value of the policy key it stands for).
+std::vector<PolicyConflict> FindPolicyConflicts(const std::vector<PolicySource>& sources, const PolicyFacts& policy,
+                                                const ControlFacts& controls);
+
+// Only the conflicts about the values a change wrote: the Automatic Updates
+// values (and the MDM switch) for enable, disable and defaults, the names
+// written for a change of the controls.
+std::vector<PolicyConflict> ConflictsAbout(const std::vector<PolicySource>& sources,
+                                           std::vector<PolicyConflict> conflicts, bool bControls,
+                                           const std::vector<const char*>& controlNames);
 
 // "NoAutoUpdate 0, AUOptions deleted" for the conflicting values.
 std::string DescribeConflictValues(const PolicySource& source, const PolicyConflict& conflict);
@@ -75,7 +97,8 @@ std::string DescribePolicySource(const PolicySource& source);
 
 // The status notes: "policy-source-conflict" for each conflict, then
 // "policy-source-unreadable" for each source that could not be read.
-std::vector<StatusNote> FindPolicySourceNotes(const std::vector<PolicySource>& sources, const PolicyFacts& policy);
+std::vector<StatusNote> FindPolicySourceNotes(const std::vector<PolicySource>& sources, const PolicyFacts& policy,
+                                              const ControlFacts& controls);
 // The same from conflicts already found (a change's result carries them).
 std::vector<StatusNote> FindPolicySourceNotes(const std::vector<PolicySource>& sources,
                                               const std::vector<PolicyConflict>& conflicts);

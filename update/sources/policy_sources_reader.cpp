@@ -95,6 +95,11 @@ FileFound ReadPolicyFile(const std::string& path, PolicySource& source) {
             source.values.push_back({kPolicyValueNames[i], settings.values[i]});
         }
     }
+    for (std::size_t i = 0; i < settings.controls.size(); ++i) {
+        if (settings.controls[i].state != PolEntryState::NotSet) {
+            source.values.push_back({kControlValueNames[i], settings.controls[i]});
+        }
+    }
     return FileFound::Present;
 }
 
@@ -173,15 +178,40 @@ void ReadMdmPolicy(std::vector<PolicySource>& sources) {
     if (status == ERROR_FILE_NOT_FOUND) {
         return;
     }
-    StoredValue value;
-    const LSTATUS read = status == ERROR_SUCCESS ? ReadStoredValue(key.Get(), kMdmAllowAutoUpdateValue, value) : status;
-    if (read != ERROR_SUCCESS) {
-        source.bReadable = false;
-        source.problem = FileErrorPhrase(static_cast<DWORD>(read));
-    } else if (value.bPresent) {
+    // Its switch, then the controls it shares with the policy key (its
+    // TargetReleaseVersion is the release, the key's TargetReleaseVersionInfo).
+    const struct {
+        const char* name;
+        const char* policyName;
+    } names[] = {
+        {kMdmAllowAutoUpdateValue, nullptr},
+        {ControlValueName(ControlValue::PauseFeatureStart), nullptr},
+        {ControlValueName(ControlValue::PauseQualityStart), nullptr},
+        {ControlValueName(ControlValue::DeferFeatureDays), nullptr},
+        {ControlValueName(ControlValue::DeferQualityDays), nullptr},
+        {ControlValueName(ControlValue::ExcludeDrivers), nullptr},
+        {ControlValueName(ControlValue::ProductVersion), nullptr},
+        {kMdmTargetReleaseVersionValue, ControlValueName(ControlValue::TargetReleaseInfo)},
+    };
+    for (const auto& named : names) {
+        StoredValue value;
+        const LSTATUS read = status == ERROR_SUCCESS ? ReadStoredValue(key.Get(), named.name, value) : status;
+        if (read != ERROR_SUCCESS) {
+            source.bReadable = false;
+            source.problem = FileErrorPhrase(static_cast<DWORD>(read));
+            source.values.clear();
+            break;
+        }
+        if (!value.bPresent) {
+            continue;
+        }
         const std::optional<std::uint32_t> number = StoredDword(value);
-        source.values.push_back({kMdmAllowAutoUpdateValue,
-                                 PolEntry{PolEntryState::Set, value.dwType, number.value_or(0), number.has_value()}});
+        PolEntry entry{PolEntryState::Set, value.dwType, number.value_or(0), number.has_value()};
+        if (const std::optional<std::string> text = StoredAsciiString(value)) {
+            entry.bText = true;
+            entry.text = *text;
+        }
+        source.values.push_back({named.name, entry, named.policyName});
     }
     sources.push_back(std::move(source));
 }
@@ -202,7 +232,15 @@ std::vector<PolicySource> ReadPolicySources() {
 
 void NoteOtherPolicySources(ChangeResult& result) {
     result.policySources = ReadPolicySources();
-    result.policyConflicts = FindPolicyConflicts(result.policySources, result.after.policy);
+    // Only what this change wrote: another source's other settings are the
+    // status's to show, not a reason for this change's exit code.
+    std::vector<const char*> written;
+    for (const ControlWrite& write : result.controlWrites) {
+        written.push_back(ControlValueName(write.value));
+    }
+    result.policyConflicts = ConflictsAbout(
+        result.policySources, FindPolicyConflicts(result.policySources, result.after.policy, result.after.controls),
+        result.kind == ChangeKind::Controls, written);
     result.outcome = OutcomeWithOtherSources(result.outcome, !result.policyConflicts.empty());
 }
 

@@ -45,10 +45,19 @@ bool EqualsIgnoringCase(const Utf16Text& text, std::size_t from, const char* asc
     return from <= text.count && text.count - from == length && StartsWithIgnoringCase(text, from, ascii, length);
 }
 
-// The index in kPolicyValueNames of the name text[from..), or -1.
-int PolicyValueIndex(const Utf16Text& text, std::size_t from) {
-    for (std::size_t i = 0; i < kPolicyValueNames.size(); ++i) {
-        if (EqualsIgnoringCase(text, from, kPolicyValueNames[i])) {
+// One key the file is read for: its path, its value names, and where their
+// entries go (in the order of the names).
+struct KeyOfInterest {
+    const char* path;
+    const char* const* names;
+    PolEntry* entries;
+    std::size_t count;
+};
+
+// The index in the key's names of the name text[from..), or -1.
+int ValueIndex(const KeyOfInterest& key, const Utf16Text& text, std::size_t from) {
+    for (std::size_t i = 0; i < key.count; ++i) {
+        if (EqualsIgnoringCase(text, from, key.names[i])) {
             return static_cast<int>(i);
         }
     }
@@ -123,16 +132,16 @@ bool ReadRecord(Reader& reader, Record& record) {
            reader.Char(u';') && reader.Bytes(record.dwSize, record.data) && reader.Char(u']');
 }
 
-void ApplyDeleteValuesList(const Record& record, std::array<PolEntry, 3>& values) {
+void ApplyDeleteValuesList(const Record& record, const KeyOfInterest& key) {
     // "name;name;...": UTF-16LE up to the data's end or its terminator.
     Utf16Text list{record.data, record.dwSize / 2};
     std::size_t start = 0;
     for (std::size_t i = 0; i <= list.count; ++i) {
         if (i == list.count || list.At(i) == u';' || list.At(i) == u'\0') {
             Utf16Text name{list.p + 2 * start, i - start};
-            const int index = PolicyValueIndex(name, 0);
+            const int index = ValueIndex(key, name, 0);
             if (index >= 0) {
-                values[static_cast<std::size_t>(index)] = PolEntry{PolEntryState::Deleted, 0, 0, false};
+                key.entries[index] = PolEntry{PolEntryState::Deleted, 0, 0, false};
             }
             if (i < list.count && list.At(i) == u'\0') {
                 return;
@@ -142,29 +151,48 @@ void ApplyDeleteValuesList(const Record& record, std::array<PolEntry, 3>& values
     }
 }
 
-void ApplyRecord(const Record& record, std::array<PolEntry, 3>& values) {
-    if (!EqualsIgnoringCase(record.key, 0, kPolicyKeyPath)) {
+// The text of a REG_SZ record when it is printable ASCII.
+bool AsciiText(const Record& record, std::string& text) {
+    const std::size_t units = record.dwSize / 2;
+    text.clear();
+    for (std::size_t i = 0; i < units; ++i) {
+        const unsigned unit = record.data[2 * i] | record.data[2 * i + 1] << 8;
+        if (unit == 0) {
+            return true;
+        }
+        if (unit < 0x20 || unit >= 0x7F) {
+            return false;
+        }
+        text += static_cast<char>(unit);
+    }
+    return true;
+}
+
+void ApplyRecord(const Record& record, const KeyOfInterest& key, bool bKeepText) {
+    if (!EqualsIgnoringCase(record.key, 0, key.path)) {
         return;
     }
     const Utf16Text& name = record.value;
     if (StartsWithIgnoringCase(name, 0, kDelVals, sizeof kDelVals - 1)) {
-        values.fill(PolEntry{PolEntryState::Deleted, 0, 0, false});
+        for (std::size_t i = 0; i < key.count; ++i) {
+            key.entries[i] = PolEntry{PolEntryState::Deleted, 0, 0, false};
+        }
         return;
     }
     if (StartsWithIgnoringCase(name, 0, kDel, sizeof kDel - 1)) {
-        const int index = PolicyValueIndex(name, sizeof kDel - 1);
+        const int index = ValueIndex(key, name, sizeof kDel - 1);
         if (index >= 0) {
-            values[static_cast<std::size_t>(index)] = PolEntry{PolEntryState::Deleted, 0, 0, false};
+            key.entries[index] = PolEntry{PolEntryState::Deleted, 0, 0, false};
         }
         return;
     }
     if (EqualsIgnoringCase(name, 0, "**deletevalues")) {
-        ApplyDeleteValuesList(record, values);
+        ApplyDeleteValuesList(record, key);
         return;
     }
     // Other "**" forms ("**soft." sets a value only where it is absent,
     // "**SecureKey" guards the key) never put a value back over ours.
-    const int index = PolicyValueIndex(name, 0);
+    const int index = ValueIndex(key, name, 0);
     if (index < 0) {
         return;
     }
@@ -174,8 +202,10 @@ void ApplyRecord(const Record& record, std::array<PolEntry, 3>& values) {
         entry.dwNumber = static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
                          static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
         entry.bNumber = true;
+    } else if (bKeepText && record.dwType == kRegSz) {
+        entry.bText = AsciiText(record, entry.text);
     }
-    values[static_cast<std::size_t>(index)] = entry;
+    key.entries[index] = std::move(entry);
 }
 
 }  // namespace
@@ -198,9 +228,14 @@ PolFileSettings ReadPolicyFileSettings(const std::uint8_t* data, std::size_t siz
         if (!ReadRecord(reader, record)) {
             settings.problem = PolFileProblem::Damaged;
             settings.values = {};
+            settings.controls = {};
             return settings;
         }
-        ApplyRecord(record, settings.values);
+        ApplyRecord(record, {kPolicyKeyPath, kPolicyValueNames.data(), settings.values.data(), settings.values.size()},
+                    false);
+        ApplyRecord(record,
+                    {kControlsKeyPath, kControlValueNames.data(), settings.controls.data(), settings.controls.size()},
+                    true);
     }
     return settings;
 }
