@@ -32,9 +32,6 @@ import zipfile
 FILES = ("Kestrava.exe", "kestravac.exe", "LICENSE.txt", "README.txt", "ADMIN-GUIDE.txt")
 # The notices of the toolchain libraries linked into the programs.
 FILES += ("THIRD-PARTY-NOTICES.txt",)
-# The programs only the package carries (the feature Guard), taken from the
-# release's program list rather than the archive.
-INSTALLER_ONLY = ("KestravaGuard.exe",)
 
 # Name spaces of the name-based UUIDs: a product code per version (a newer
 # version is a major upgrade of an older one), a package code per package.
@@ -207,6 +204,9 @@ def main():
     parser.add_argument("--archive", required=True, help="the release archive whose files the package installs")
     parser.add_argument("--programs", required=True,
                         help="file listing the release's program paths, where the installer-only programs are")
+    parser.add_argument("--installer-only", required=True,
+                        help="file listing the programs (file names) that only the package carries (the feature "
+                             "Guard): taken from the program list, not the archive")
     parser.add_argument("--wxs", required=True)
     parser.add_argument("--icon", required=True, help="the icon of the Apps & features entry")
     parser.add_argument("--version", required=True)
@@ -234,7 +234,9 @@ def main():
                 digest.update(name.encode() + b"\0" + hashlib.sha256(data).digest())
         with open(args.programs, encoding="utf-8") as listing:
             programs = {os.path.basename(line.strip()): line.strip() for line in listing if line.strip()}
-        for name in INSTALLER_ONLY:
+        with open(args.installer_only, encoding="utf-8") as listing:
+            installer_only = [line.strip() for line in listing if line.strip()]
+        for name in installer_only:
             if name not in programs:
                 sys.exit(f"{args.programs} does not list {name}")
             with open(programs[name], "rb") as f:

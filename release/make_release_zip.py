@@ -32,7 +32,7 @@ def entry(name, date):
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--programs", required=True, help="file listing the program paths, one a line")
-    parser.add_argument("--installer-only", help="file listing the programs (file names) that only the installer "
+    parser.add_argument("--installer-only", required=True, help="file listing the programs (file names) that only the installer "
                         "package carries: left out of the archive")
     parser.add_argument("--readme", required=True)
     parser.add_argument("--admin-guide", required=True)
@@ -46,10 +46,8 @@ def main():
         programs = [line.strip() for line in listing if line.strip()]
     # A service that runs as SYSTEM (KestravaGuard.exe) must live where only
     # administrators can write: the archive, unpacked anywhere, never has it.
-    installer_only = set()
-    if args.installer_only:
-        with open(args.installer_only, encoding="utf-8") as listing:
-            installer_only = {line.strip() for line in listing if line.strip()}
+    with open(args.installer_only, encoding="utf-8") as listing:
+        installer_only = {line.strip() for line in listing if line.strip()}
     left_out = [p for p in programs if os.path.basename(p) in installer_only]
     programs = [p for p in programs if os.path.basename(p) not in installer_only]
     if left_out:

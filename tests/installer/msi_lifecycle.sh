@@ -25,8 +25,10 @@
 #   uninstall      no file, shortcut, entry, event source or service left
 #   cleanup        the prefix's wineserver stopped, the prefix removed
 # After every step, the policy and the service are what fresh-prefix left.
-# Runs inside tests/wine-session.sh (its display; the session's own prefix
-# is not touched).
+# Runs inside tests/wine-session.sh (the session's own prefix is not
+# touched); each step runs on an X display of its own
+# (tests/private-display.sh) and ends with its prefix's wineserver stopped,
+# so that nothing of it outlives that display.
 set -euo pipefail
 step=$1 state=$2 package=$3 archive=$4 help_link=$5
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -44,6 +46,11 @@ uninstall_key='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall'
 older_version=0.1
 # The release build whose program list holds the installer-only programs.
 programs=$root/build/win32-release/release-programs.txt
+installer_only=$root/build/win32-release/release-installer-only.txt
+
+source "$root/tests/private-display.sh"
+private_display_start
+trap '[ ! -d "$WINEPREFIX" ] || "$WINESERVER" -k 2>/dev/null || true; private_display_stop' EXIT
 
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -129,7 +136,8 @@ with zipfile.ZipFile(source) as new, zipfile.ZipFile(target, "w", zipfile.ZIP_DE
             data += f"\r\nKestrava {version} (older package of the installer test)\r\n".encode()
         old.writestr(info, data)
 PY
-        python3 "$root/release/make_msi.py" --archive "$older_archive" --programs "$programs" --wxs "$root/release/Kestrava.wxs" \
+        python3 "$root/release/make_msi.py" --archive "$older_archive" --programs "$programs" \
+            --installer-only "$installer_only" --wxs "$root/release/Kestrava.wxs" \
             --icon "$root/res/pictures/kestrava.ico" --version "$older_version" \
             --help-link "$help_link" --date 946684800 --output "$older" >/dev/null
     fi

@@ -84,7 +84,8 @@ fi
 
 # The installer package, made from the signed programs' archive and signed
 # after it, as ./dev package --sign does.
-python3 "$root/release/make_msi.py" --archive Kestrava-signed-win32.zip --programs signed/programs.txt --wxs "$root/release/Kestrava.wxs" \
+python3 "$root/release/make_msi.py" --archive Kestrava-signed-win32.zip --programs signed/programs.txt \
+    --installer-only "$build/release-installer-only.txt" --wxs "$root/release/Kestrava.wxs" \
     --icon "$root/res/pictures/kestrava.ico" --version "$(cat "$build/release-version.txt")" \
     --help-link "$(cat "$build/release-help-link.txt")" --date 946684800 --output Kestrava-x86.msi >/dev/null
 echo "$PWD/Kestrava-x86.msi" >msi.txt
