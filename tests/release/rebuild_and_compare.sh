@@ -134,8 +134,11 @@ if ! grep -q '!= "kestravac.exe"' "$second_root/release/make_release_zip.py"; th
     fail "could not break the archive's writer for the test: its program filter has changed"
 elif package "$work/package-broken.log"; then
     fail "./dev package exited 0 with an archive that has no kestravac.exe"
+elif ! said=$(grep -m1 "kestravac\.exe" "$work/package-broken.log"); then
+    tail -n 20 "$work/package-broken.log"
+    fail "./dev package with an archive that has no kestravac.exe failed without naming it"
 else
-    echo "./dev package with an archive that has no kestravac.exe: failed, as it must ($(grep -m1 -iE 'fail|error' "$work/package-broken.log" || true))"
+    echo "./dev package with an archive that has no kestravac.exe: failed, as it must ($said)"
 fi
 
 [ "$failures" -eq 0 ] || exit 1
