@@ -4,7 +4,8 @@
 # What ./dev package leaves in DIST: the archive, the installer package and
 # the bill of materials of VERSION (with --signed also the bill's detached
 # signature), and SHA256SUMS.txt naming exactly those files with their
-# hashes, each of which matches.
+# hashes, each of which matches; beside them the package's facts
+# (Kestrava-VERSION.msi.txt) and the three winget manifests (winget/).
 set -euo pipefail
 if [ $# -lt 2 ] || [ $# -gt 3 ] || { [ $# -eq 3 ] && [ "$3" != --signed ]; }; then
     echo "usage: $0 DIST VERSION [--signed]" >&2
@@ -16,7 +17,8 @@ expected=("Kestrava-$version-win32.zip" "Kestrava-$version-x86.msi" "Kestrava-$v
 
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-for name in "${expected[@]}" SHA256SUMS.txt; do
+for name in "${expected[@]}" SHA256SUMS.txt "Kestrava-$version.msi.txt" winget/Kestrava.Kestrava.yaml \
+    winget/Kestrava.Kestrava.installer.yaml winget/Kestrava.Kestrava.locale.en-US.yaml; do
     [ -s "$dist/$name" ] || fail "$dist/$name is missing or empty"
 done
 if [ -f "$dist/SHA256SUMS.txt" ]; then

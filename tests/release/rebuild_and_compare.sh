@@ -91,7 +91,9 @@ while IFS= read -r program; do
     done
 done <"$first/release-programs.txt"
 
-for name in "Kestrava-$version-win32.zip" "Kestrava-$version-x86.msi" "Kestrava-$version.cdx.json" SHA256SUMS.txt; do
+for name in "Kestrava-$version-win32.zip" "Kestrava-$version-x86.msi" "Kestrava-$version.cdx.json" SHA256SUMS.txt \
+    "Kestrava-$version.msi.txt" winget/Kestrava.Kestrava.yaml winget/Kestrava.Kestrava.installer.yaml \
+    winget/Kestrava.Kestrava.locale.en-US.yaml; do
     if cmp -s "$root_dist/$name" "$second_root/dist/$name"; then
         echo "$name: identical, SHA-256 $(sha256sum <"$root_dist/$name" | cut -d' ' -f1)"
     else
