@@ -4,7 +4,7 @@
 
 #include "common/civil_time.h"
 #include "common/text_append.h"
-#include "update/eventlog/change_event.h"
+#include "update/eventlog/event_ids.h"
 #include "update/service/update_service_name.h"
 
 namespace kestrava {
@@ -78,8 +78,8 @@ bool IsKestravaHistoryEvent(const EventRecord& record) {
     if (!SameIgnoringCase(record.source, Wide(kEventSourceName))) {
         return false;
     }
-    return std::find(std::begin(kHistoryEventIds), std::end(kHistoryEventIds), LowId(record)) !=
-           std::end(kHistoryEventIds);
+    return std::any_of(kHistoryEventMessageIds.begin(), kHistoryEventMessageIds.end(),
+                       [&record](std::uint32_t dwMessageId) { return EventViewerId(dwMessageId) == LowId(record); });
 }
 
 HistoryEntry MakeHistoryEntry(const EventRecord& record) {

@@ -1,11 +1,11 @@
-#include "update/eventlog/change_event_log.h"
+#include "update/change/change_event_log.h"
 
 #include "common/account_name.h"
 #include "common/system_error_text.h"
 #include "common/win32_handles.h"
 #include "kestrava_events.h"
 #include "kestrava_version.h"
-#include "update/eventlog/change_event.h"
+#include "update/change/change_event.h"
 #include "update/policy/registry_key.h"
 
 namespace kestrava {
