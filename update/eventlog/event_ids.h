@@ -49,7 +49,6 @@ constexpr std::uint16_t EventViewerId(std::uint32_t dwMessageId) {
 // and %16 the text of the error in %15 come from the system; the rest, the
 // fields, from the change.
 inline constexpr std::size_t kChangeEventStringCount = 16;
-inline constexpr std::size_t kChangeEventAccountString = 2;
 
 // The fields, %3 to %15 in this order.
 enum class ChangeEventField : std::uint8_t {
