@@ -41,10 +41,11 @@ inline constexpr std::size_t kMaxAccountLookups = 32;
 
 enum class HistoryEntryKind : std::uint8_t { ServiceStartType, KestravaChange };
 
-// Who wrote an entry's record: the System log takes the service manager's
-// records from the system only; the Application log takes entries from any
-// local program under any source name, so a Kestrava entry is what a
-// program writing as "Kestrava" recorded, its account included.
+// Who wrote an entry's record: a start-type change is the service manager's
+// own record in the System log, which ordinary users cannot write; the
+// Application log takes entries from any local program under any source
+// name, so a Kestrava entry is what a program writing as "Kestrava"
+// recorded, its account included.
 struct HistoryEntry {
     HistoryEntryKind kind = HistoryEntryKind::ServiceStartType;
     std::int64_t time = 0;  // when the log wrote it, seconds since 1970-01-01 UTC
