@@ -4,7 +4,7 @@
 
 #include "guard/key_watch.h"
 #include "update/change/apply_change.h"
-#include "update/eventlog/change_event_log.h"
+#include "update/change/change_event_log.h"
 #include "common/civil_time.h"
 #include "update/guard/guard_facts.h"
 #include "update/guard/guard_facts_reader.h"

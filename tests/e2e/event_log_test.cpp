@@ -17,7 +17,7 @@
 #include "tests/e2e/remote_window.h"
 #include "tests/support/programs_under_test.h"
 #include "tests/support/registry_tree.h"
-#include "update/eventlog/change_event.h"
+#include "update/change/change_event.h"
 
 namespace kestrava::e2e {
 namespace {

@@ -16,7 +16,7 @@
 
 #include "tests/cli/kestravac_runner.h"
 #include "tests/e2e/event_trace.h"
-#include "update/eventlog/change_event.h"
+#include "update/change/change_event.h"
 #include "update/guard/guard_rule.h"
 #include "update/guard/put_back_budget.h"
 #include "update/policy/registry_key.h"

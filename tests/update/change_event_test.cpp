@@ -1,4 +1,4 @@
-#include "update/eventlog/change_event.h"
+#include "update/change/change_event.h"
 
 #include <gtest/gtest.h>
 

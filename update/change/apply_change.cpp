@@ -1,7 +1,7 @@
 #include "update/change/apply_change.h"
 
 #include "common/trace.h"
-#include "update/eventlog/change_event_log.h"
+#include "update/change/change_event_log.h"
 #include "update/change/change_lock.h"
 #include "update/guard/guard_rule.h"
 #include "update/status/machine_facts_reader.h"
@@ -32,6 +32,16 @@ StepResult SwitchUpdateService(bool enable) {
         }
     }
     return result;
+}
+
+// Reads the other policy sources into result.policySources, those that set
+// other values than the after-read shows into result.policyConflicts, and
+// where there is one, turns an applied change into
+// ChangeOutcome::AppliedOtherSourceDiffers.
+void NoteOtherPolicySources(ChangeResult& result) {
+    result.policySources = ReadPolicySources();
+    result.policyConflicts = FindPolicyConflicts(result.policySources, result.after.policy);
+    result.outcome = OutcomeWithOtherSources(result.outcome, !result.policyConflicts.empty());
 }
 
 void RunPolicyStep(const ChangeRequest& request, RegistryWriter& writer, ChangeResult& result) {

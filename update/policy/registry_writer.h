@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include "update/status/machine_facts.h"
+#include "update/policy/stored_value.h"
 
 namespace kestrava {
 

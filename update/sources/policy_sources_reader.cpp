@@ -200,10 +200,4 @@ std::vector<PolicySource> ReadPolicySources() {
     return sources;
 }
 
-void NoteOtherPolicySources(ChangeResult& result) {
-    result.policySources = ReadPolicySources();
-    result.policyConflicts = FindPolicyConflicts(result.policySources, result.after.policy);
-    result.outcome = OutcomeWithOtherSources(result.outcome, !result.policyConflicts.empty());
-}
-
 }  // namespace kestrava

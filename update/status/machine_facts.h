@@ -13,20 +13,11 @@
 
 #include "common/fact_text.h"
 #include "update/policy/auto_update_policy.h"
+#include "update/policy/stored_value.h"
 #include "update/eventlog/change_history.h"
 #include "update/status/status_rules.h"
 
 namespace kestrava {
-
-// One stored value: absent, or its type and its bytes exactly as stored.
-struct StoredValue {
-    bool bPresent = false;
-    std::uint32_t dwType = kRegNone;
-    std::vector<std::uint8_t> data;
-};
-
-// The number of a REG_DWORD of 4 bytes; nullopt for anything else.
-std::optional<std::uint32_t> StoredDword(const StoredValue& value);
 
 struct PolicyFacts {
     bool bKeyExists = false;

@@ -2,6 +2,7 @@
 
 #include "common/text_append.h"
 #include "update/policy/auto_update_policy.h"
+#include "update/service/service_defaults.h"
 
 namespace kestrava {
 

@@ -12,7 +12,7 @@ namespace kestrava {
 using ReportEventFunction = BOOL(WINAPI*)(HANDLE, WORD, WORD, DWORD, PSID, WORD, DWORD, LPCWSTR*, LPVOID);
 
 // One event for the change: the type and ID of its outcome, the process
-// token's user, and the insertion strings of update/eventlog/change_event.h. First
+// token's user, and the insertion strings of update/change/change_event.h. First
 // registers this program as the source's message file when the recorded
 // one is missing or not one of ours (this needs administrator rights; a
 // refusal leaves the registration as it was). Returns whether the event

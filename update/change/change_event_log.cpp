@@ -1,11 +1,12 @@
-#include "update/eventlog/change_event_log.h"
+#include "update/change/change_event_log.h"
 
 #include "common/account_name.h"
+#include "common/ascii_text.h"
 #include "common/system_error_text.h"
 #include "common/win32_handles.h"
 #include "kestrava_events.h"
 #include "kestrava_version.h"
-#include "update/eventlog/change_event.h"
+#include "update/change/change_event.h"
 #include "update/policy/registry_key.h"
 
 namespace kestrava {
@@ -30,21 +31,17 @@ constexpr std::size_t kProgramString = 0;
 constexpr std::size_t kAccountString = 1;
 constexpr std::size_t kErrorTextString = 15;
 
-// Appends ASCII text to a wide field, cutting what does not fit.
-void Append(wchar_t* field, std::size_t cch, const char* text) {
-    std::size_t at = lstrlenW(field);
-    for (; *text != '\0' && at + 1 < cch; ++text) {
-        field[at++] = static_cast<unsigned char>(*text);
-    }
-    field[at] = L'\0';
-}
-
 void AppendWide(wchar_t* field, std::size_t cch, const wchar_t* text) {
     std::size_t at = lstrlenW(field);
     for (; *text != L'\0' && at + 1 < cch; ++text) {
         field[at++] = *text;
     }
     field[at] = L'\0';
+}
+
+// Appends ASCII text to a wide field, cutting what does not fit.
+void Append(wchar_t* field, std::size_t cch, const char* text) {
+    AppendWide(field, cch, reinterpret_cast<const wchar_t*>(WidenAscii(text).c_str()));
 }
 
 // "kestravac.exe 3.0": the file that made the change, and its version.

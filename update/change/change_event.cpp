@@ -1,4 +1,4 @@
-#include "update/eventlog/change_event.h"
+#include "update/change/change_event.h"
 
 #include "common/text_append.h"
 #include "update/guard/guard_rule.h"

@@ -1,0 +1,63 @@
+// The event one change leaves in the Application log, as values: its ID
+// and type by outcome, and its insertion strings (the IDs and fields are
+// update/eventlog/event_ids.h). Portable: no Windows header.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "update/change/apply_sequence.h"
+#include "update/eventlog/event_ids.h"
+#include "update/policy/auto_update_policy.h"
+
+namespace kestrava {
+
+// The event source's key under HKEY_LOCAL_MACHINE.
+inline constexpr char kEventSourceKeyPath[] = "SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application\\Kestrava";
+// TypesSupported: error, warning and information.
+inline constexpr std::uint32_t kEventTypesSupported = 7;
+
+// Event log entry types (winnt.h numbers).
+inline constexpr std::uint16_t kEventTypeError = 1;
+inline constexpr std::uint16_t kEventTypeWarning = 2;
+inline constexpr std::uint16_t kEventTypeInformation = 4;
+
+// Not an event: the message by which a program recognises a message file
+// of its own, and its text.
+inline constexpr std::uint32_t kMessageFileSignatureId = 0x1;
+inline constexpr char kMessageFileSignature[] = "Kestrava event messages";
+
+struct ChangeEventKind {
+    std::uint32_t dwMessageId;  // what ReportEvent and FormatMessage take
+    std::uint16_t wType;
+};
+
+// One event per outcome.
+ChangeEventKind ChangeEventKindOf(ChangeOutcome outcome);
+// The same, but a service put back by Kestrava Guard (KeepServiceDisabled,
+// applied) has an event of its own.
+ChangeEventKind ChangeEventKindOf(ChangeKind kind, ChangeOutcome outcome);
+
+inline constexpr ChangeEventKind kGuardPutBackEvent = {kMsgGuardPutBack, kEventTypeInformation};
+inline constexpr ChangeEventKind kGuardBackOffEvent = {kMsgGuardBackingOff, kEventTypeWarning};
+
+struct ChangeEventStrings {
+    std::array<std::string, kChangeEventFieldCount> fields;  // %3 to %15, in ChangeEventField order
+    std::uint32_t dwError = 0;  // the error of %15; 0 when no step failed ("-")
+
+    std::string& operator[](ChangeEventField field) { return fields[static_cast<std::size_t>(field)]; }
+    const std::string& operator[](ChangeEventField field) const { return fields[static_cast<std::size_t>(field)]; }
+};
+
+// What was asked (action, update behaviour, restart choice), the values
+// and start type before and after, and the step that failed with its error.
+ChangeEventStrings MakeChangeEventStrings(ChangeKind kind, const AutoUpdatePolicy& asked, const ChangeResult& result);
+
+// The guard's back-off warning: %3 the guard's action, %4 how many times it
+// put the service back in the last hour, %5 when it will try again; the
+// machine as read now both before and after (nothing was changed).
+ChangeEventStrings MakeGuardBackOffEventStrings(const StatusReport& machine, std::size_t putBacks,
+                                                const std::string& retryAt);
+
+}  // namespace kestrava

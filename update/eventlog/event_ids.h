@@ -1,0 +1,79 @@
+// Kestrava's events as the Application log holds them: the source they are
+// written under, their message IDs and their insertion strings, field by
+// field. The writer of a change's event and the readers of the log both
+// take them from here. The messages themselves are in res/kestrava_events.mc;
+// the IDs here are theirs, severity bits included (Event Viewer shows the
+// low 16 bits). Portable: no Windows header.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace kestrava {
+
+// The event source.
+inline constexpr char kEventSourceName[] = "Kestrava";
+
+// The events' message IDs (Event Viewer shows 1000 to 1008): one per
+// outcome of a change, then Kestrava Guard's. Never renumber one; a new
+// event gets the next ID.
+inline constexpr std::uint32_t kMsgChangeApplied = 0x400003E8;
+inline constexpr std::uint32_t kMsgChangeUnchanged = 0x400003E9;
+inline constexpr std::uint32_t kMsgChangeRefused = 0xC00003EA;
+inline constexpr std::uint32_t kMsgChangeServiceNotSwitched = 0x800003EB;
+inline constexpr std::uint32_t kMsgChangeNotPutBack = 0xC00003EC;
+inline constexpr std::uint32_t kMsgChangeBusy = 0x800003ED;
+inline constexpr std::uint32_t kMsgChangeOtherSourceDiffers = 0x800003EE;
+inline constexpr std::uint32_t kMsgGuardPutBack = 0x400003EF;
+inline constexpr std::uint32_t kMsgGuardBackingOff = 0x800003F0;
+// All of them, for the tests of the message table and for whoever reads
+// Kestrava's events.
+inline constexpr std::array<std::uint32_t, 9> kChangeEventMessageIds = {
+    kMsgChangeApplied,    kMsgChangeUnchanged, kMsgChangeRefused,           kMsgChangeServiceNotSwitched,
+    kMsgChangeNotPutBack, kMsgChangeBusy,      kMsgChangeOtherSourceDiffers, kMsgGuardPutBack,
+    kMsgGuardBackingOff};
+
+// The events of ours a history of changes shows: each that records a change
+// (the guard's back-off warning records none).
+inline constexpr std::array<std::uint32_t, 8> kHistoryEventMessageIds = {
+    kMsgChangeApplied,    kMsgChangeUnchanged, kMsgChangeRefused,           kMsgChangeServiceNotSwitched,
+    kMsgChangeNotPutBack, kMsgChangeBusy,      kMsgChangeOtherSourceDiffers, kMsgGuardPutBack};
+
+// The number Event Viewer shows for a message ID: its low 16 bits.
+constexpr std::uint16_t EventViewerId(std::uint32_t dwMessageId) {
+    return static_cast<std::uint16_t>(dwMessageId & 0xFFFF);
+}
+
+// The insertion strings: %1 the program and its version, %2 the account
+// and %16 the text of the error in %15 come from the system; the rest, the
+// fields, from the change.
+inline constexpr std::size_t kChangeEventStringCount = 16;
+
+// The fields, %3 to %15 in this order.
+enum class ChangeEventField : std::uint8_t {
+    Action,  // %3
+    Behaviour,
+    Restart,
+    NoAutoUpdateBefore,  // %6
+    AUOptionsBefore,
+    NoAutoRebootBefore,
+    StartTypeBefore,
+    NoAutoUpdateAfter,  // %10
+    AUOptionsAfter,
+    NoAutoRebootAfter,
+    StartTypeAfter,
+    FailedStep,  // %14
+    ErrorCode,   // %15
+};
+inline constexpr std::size_t kChangeEventFieldCount = 13;
+
+// The number of a field's insertion string: 3 for Action.
+constexpr std::size_t InsertionNumber(ChangeEventField field) {
+    return static_cast<std::size_t>(field) + 3;
+}
+
+static_assert(InsertionNumber(ChangeEventField::ErrorCode) == 15 &&
+              static_cast<std::size_t>(ChangeEventField::ErrorCode) + 1 == kChangeEventFieldCount);
+
+}  // namespace kestrava
