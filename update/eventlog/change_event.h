@@ -41,7 +41,7 @@ ChangeEventKind ChangeEventKindOf(ChangeOutcome outcome);
 // applied) has an event of its own.
 ChangeEventKind ChangeEventKindOf(ChangeKind kind, ChangeOutcome outcome);
 
-// The events' message IDs (Event Viewer shows 1000 to 1008): one per
+// The events' message IDs (Event Viewer shows 1000 to 1010): one per
 // outcome of a change, then Kestrava Guard's. Never renumber one; a new
 // event gets the next ID.
 inline constexpr std::uint32_t kMsgChangeApplied = 0x400003E8;
@@ -53,14 +53,20 @@ inline constexpr std::uint32_t kMsgChangeBusy = 0x800003ED;
 inline constexpr std::uint32_t kMsgChangeOtherSourceDiffers = 0x800003EE;
 inline constexpr std::uint32_t kMsgGuardPutBack = 0x400003EF;
 inline constexpr std::uint32_t kMsgGuardBackingOff = 0x800003F0;
+inline constexpr std::uint32_t kMsgGuardLocationRefused = 0xC00003F1;
+inline constexpr std::uint32_t kMsgGuardFailed = 0xC00003F2;
 // All of them, for the tests of the message table and for whoever reads
 // Kestrava's events.
-inline constexpr std::array<std::uint32_t, 9> kChangeEventMessageIds = {
+inline constexpr std::array<std::uint32_t, 11> kChangeEventMessageIds = {
     kMsgChangeApplied,    kMsgChangeUnchanged, kMsgChangeRefused,           kMsgChangeServiceNotSwitched,
     kMsgChangeNotPutBack, kMsgChangeBusy,      kMsgChangeOtherSourceDiffers, kMsgGuardPutBack,
-    kMsgGuardBackingOff};
+    kMsgGuardBackingOff,  kMsgGuardLocationRefused, kMsgGuardFailed};
 inline constexpr ChangeEventKind kGuardPutBackEvent = {kMsgGuardPutBack, kEventTypeInformation};
 inline constexpr ChangeEventKind kGuardBackOffEvent = {kMsgGuardBackingOff, kEventTypeWarning};
+// Kestrava Guard stopped on its own: its file or folder can be changed by
+// another account, or a step of its own failed.
+inline constexpr ChangeEventKind kGuardLocationRefusedEvent = {kMsgGuardLocationRefused, kEventTypeError};
+inline constexpr ChangeEventKind kGuardFailedEvent = {kMsgGuardFailed, kEventTypeError};
 
 // The events of ours a history of changes shows, by their low 16 bits (the
 // number Event Viewer shows): the change events above, and each later event
@@ -118,5 +124,11 @@ ChangeEventStrings MakeChangeEventStrings(ChangeKind kind, const AutoUpdatePolic
 // machine as read now both before and after (nothing was changed).
 ChangeEventStrings MakeGuardBackOffEventStrings(const StatusReport& machine, std::size_t putBacks,
                                                 const std::string& retryAt);
+
+// Kestrava Guard's stop on its own: %3 the guard's action, %14 what it found
+// or the step that failed, %15 that step's error (dwError, 0 for none); the
+// machine as read now both before and after (it changed nothing).
+ChangeEventStrings MakeGuardStopEventStrings(const StatusReport& machine, const std::string& failedStep,
+                                             std::uint32_t dwError);
 
 }  // namespace kestrava
