@@ -35,6 +35,12 @@ std::uint64_t FileTimeNow() {
     return (static_cast<std::uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
 }
 
+// The error of a failed wait, never ERROR_SUCCESS, which means a stop.
+DWORD WaitError() {
+    const DWORD dwError = ::GetLastError();
+    return dwError != ERROR_SUCCESS ? dwError : ERROR_INVALID_HANDLE;
+}
+
 class Keeper {
 public:
     // Looks at the machine once and puts the service back when it must and
@@ -77,7 +83,7 @@ std::optional<std::uint64_t> Keeper::KeepOnce() {
 
 }  // namespace
 
-void RunGuard(HANDLE stopEvent) {
+DWORD RunGuard(HANDLE stopEvent) {
     const REGSAM policyView = Check64bitSystem() ? KEY_WOW64_64KEY : 0;
     KeyWatch policyWatch(kPolicyKeyPath, policyView, true);
     KeyWatch serviceWatch(kUpdateServiceKeyPath, 0, false);
@@ -102,11 +108,20 @@ void RunGuard(HANDLE stopEvent) {
         }
         const HANDLE handles[3] = {stopEvent, policyWatch.Event(), serviceWatch.Event()};
         const DWORD woken = ::WaitForMultipleObjects(count, handles, FALSE, dwWaitMs);
-        if (woken == WAIT_OBJECT_0 || woken == WAIT_FAILED) {
-            return;
+        if (woken == WAIT_OBJECT_0) {
+            return ERROR_SUCCESS;
         }
-        if (woken != WAIT_TIMEOUT && ::WaitForSingleObject(stopEvent, kSettleMs) == WAIT_OBJECT_0) {
-            return;
+        if (woken == WAIT_FAILED) {
+            return WaitError();
+        }
+        if (woken != WAIT_TIMEOUT) {
+            const DWORD settled = ::WaitForSingleObject(stopEvent, kSettleMs);
+            if (settled == WAIT_OBJECT_0) {
+                return ERROR_SUCCESS;
+            }
+            if (settled == WAIT_FAILED) {
+                return WaitError();
+            }
         }
     }
 }

@@ -12,7 +12,8 @@ namespace kestrava {
 // wait for the change lock is bounded well below this.
 inline constexpr DWORD kGuardStopWaitHintMs = 15000;
 
-// Runs until stopEvent is signalled.
-void RunGuard(HANDLE stopEvent);
+// Runs until stopEvent is signalled (ERROR_SUCCESS), or until a wait
+// fails (its error).
+DWORD RunGuard(HANDLE stopEvent);
 
 }  // namespace kestrava

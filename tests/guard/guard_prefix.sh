@@ -56,4 +56,12 @@ export KESTRAVA_GUARD_PROGRAM='C:\Program Files\Kestrava Guard Test\KestravaGuar
 export KESTRAVA_KESTRAVAC='C:\Program Files\Kestrava Guard Test\kestravac.exe'
 KESTRAVA_GUARD_TRACE=$("$WINE" winepath -w "$state/trace.log" | tr -d '\r')
 export KESTRAVA_GUARD_TRACE
-"$WINE" "$test_program"
+# The build's guard, which the hardening tests copy where they need it.
+KESTRAVA_GUARD_BUILT=$("$WINE" winepath -w "$guard_program" | tr -d '\r')
+export KESTRAVA_GUARD_BUILT
+# The service tests share one guard and count every event of the prefix, so
+# they run first, on their own; then the tests that bring a guard each.
+status=0
+"$WINE" "$test_program" --gtest_filter='GuardServiceTest.*' || status=1
+"$WINE" "$test_program" --gtest_filter='-GuardServiceTest.*' || status=1
+exit $status

@@ -46,6 +46,13 @@ TEST(ChangeEventTest, EachOutcomeHasItsOwnIdAndAMatchingType) {
     EXPECT_EQ(kGuardPutBackEvent.dwMessageId >> 30, 1u);
     seen.insert(kGuardPutBackEvent.dwMessageId);
     seen.insert(kGuardBackOffEvent.dwMessageId);
+    // Its stops on its own: errors, 1009 and 1010.
+    for (const auto& [kind, shownId] : {std::pair{kGuardLocationRefusedEvent, 1009u}, std::pair{kGuardFailedEvent, 1010u}}) {
+        EXPECT_EQ(kind.dwMessageId & 0xFFFF, shownId);
+        EXPECT_EQ(kind.wType, kEventTypeError);
+        EXPECT_EQ(kind.dwMessageId >> 30, 3u);
+        EXPECT_TRUE(seen.insert(kind.dwMessageId).second);
+    }
     EXPECT_EQ(seen, std::set<std::uint32_t>(kChangeEventMessageIds.begin(), kChangeEventMessageIds.end()));
 }
 
@@ -166,6 +173,31 @@ TEST(ChangeEventTest, TheGuardsPutBackAndBackOff) {
         EXPECT_EQ(backOff.fields[i], backOffFields[i]) << "%" << (i + 3);
     }
     EXPECT_EQ(backOff.dwError, 0u);
+}
+
+// When the guard stops on its own: what it found or the step that failed,
+// with its error where there is one; the machine as it is, twice.
+TEST(ChangeEventTest, TheGuardsStopOnItsOwn) {
+    const ServiceFacts manual{ServicePresence::Present, 0, kServiceDemandStart, std::nullopt, kServiceStopped};
+    const StatusReport machine = ReadMachine({Stored(kRegDword, {1, 0, 0, 0}), {}, {}}, manual);
+    const struct {
+        const char* step;
+        std::uint32_t dwError;
+        const char* errorField;
+    } cases[] = {
+        {"C:\\Tools\\KestravaGuard.exe: BUILTIN\\Users may write", 0, "-"},
+        {"wait for the next change", 6, "6"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        const ChangeEventStrings stop = MakeGuardStopEventStrings(machine, c.step, c.dwError);
+        const std::array<const char*, 13> fields = {"kept by the guard", "-", "-", "1", "absent", "absent", "manual",
+                                                    "1", "absent", "absent", "manual", c.step, c.errorField};
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            EXPECT_EQ(stop.fields[i], fields[i]) << "%" << (i + 3);
+        }
+        EXPECT_EQ(stop.dwError, c.dwError);
+    }
 }
 
 }  // namespace

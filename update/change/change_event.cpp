@@ -108,6 +108,20 @@ ChangeEventStrings MakeGuardBackOffEventStrings(const StatusReport& machine, std
     return strings;
 }
 
+ChangeEventStrings MakeGuardStopEventStrings(const StatusReport& machine, const std::string& failedStep,
+                                             std::uint32_t dwError) {
+    ChangeEventStrings strings;
+    strings[ChangeEventField::Action] = kGuardActionText;
+    strings[ChangeEventField::Behaviour] = kNone;
+    strings[ChangeEventField::Restart] = kNone;
+    PutMachine(machine, true, kBefore, strings);
+    PutMachine(machine, true, kAfter, strings);
+    strings[ChangeEventField::FailedStep] = failedStep;
+    strings.dwError = dwError;
+    strings[ChangeEventField::ErrorCode] = dwError != 0 ? DecimalText(dwError) : kNone;
+    return strings;
+}
+
 ChangeEventStrings MakeChangeEventStrings(ChangeKind kind, const AutoUpdatePolicy& asked, const ChangeResult& result) {
     ChangeEventStrings strings;
     switch (kind) {

@@ -41,6 +41,10 @@ ChangeEventKind ChangeEventKindOf(ChangeKind kind, ChangeOutcome outcome);
 
 inline constexpr ChangeEventKind kGuardPutBackEvent = {kMsgGuardPutBack, kEventTypeInformation};
 inline constexpr ChangeEventKind kGuardBackOffEvent = {kMsgGuardBackingOff, kEventTypeWarning};
+// Kestrava Guard stopped on its own: its file or folder can be changed by
+// another account, or a step of its own failed.
+inline constexpr ChangeEventKind kGuardLocationRefusedEvent = {kMsgGuardLocationRefused, kEventTypeError};
+inline constexpr ChangeEventKind kGuardFailedEvent = {kMsgGuardFailed, kEventTypeError};
 
 struct ChangeEventStrings {
     std::array<std::string, kChangeEventFieldCount> fields;  // %3 to %15, in ChangeEventField order
@@ -59,5 +63,11 @@ ChangeEventStrings MakeChangeEventStrings(ChangeKind kind, const AutoUpdatePolic
 // machine as read now both before and after (nothing was changed).
 ChangeEventStrings MakeGuardBackOffEventStrings(const StatusReport& machine, std::size_t putBacks,
                                                 const std::string& retryAt);
+
+// Kestrava Guard's stop on its own: %3 the guard's action, %14 what it found
+// or the step that failed, %15 that step's error (dwError, 0 for none); the
+// machine as read now both before and after (it changed nothing).
+ChangeEventStrings MakeGuardStopEventStrings(const StatusReport& machine, const std::string& failedStep,
+                                             std::uint32_t dwError);
 
 }  // namespace kestrava

@@ -17,7 +17,8 @@ static_assert(MSG_CHANGE_APPLIED == kMsgChangeApplied && MSG_CHANGE_UNCHANGED ==
               MSG_CHANGE_REFUSED == kMsgChangeRefused && MSG_CHANGE_SERVICE_NOT_SWITCHED == kMsgChangeServiceNotSwitched &&
               MSG_CHANGE_NOT_PUT_BACK == kMsgChangeNotPutBack && MSG_CHANGE_BUSY == kMsgChangeBusy &&
               MSG_CHANGE_OTHER_SOURCE_DIFFERS == kMsgChangeOtherSourceDiffers &&
-              MSG_GUARD_PUT_BACK == kMsgGuardPutBack && MSG_GUARD_BACKING_OFF == kMsgGuardBackingOff);
+              MSG_GUARD_PUT_BACK == kMsgGuardPutBack && MSG_GUARD_BACKING_OFF == kMsgGuardBackingOff &&
+              MSG_GUARD_LOCATION_REFUSED == kMsgGuardLocationRefused && MSG_GUARD_FAILED == kMsgGuardFailed);
 
 namespace {
 
@@ -156,16 +157,25 @@ bool IsKestravaMessageFile(HMODULE module) {
 
 namespace {
 
+// Who keeps the event source registered: the window and kestravac, never
+// Kestrava Guard, which runs as SYSTEM. The package registers the source for
+// it, and reading the recorded message file would load a path from the
+// registry (a UNC path there makes the machine account authenticate to its
+// server).
+enum class SourceRegistration : std::uint8_t { Keep, LeaveAlone };
+
 // One event with the sixteen insertion strings: the program, the account
 // and the error text from the system, the rest from made.
 StepResult ReportKestravaEvent(const ChangeEventKind& kind, const ChangeEventStrings& made,
-                               ReportEventFunction report) {
+                               SourceRegistration registration, ReportEventFunction report) {
     wchar_t programPath[1024];
     const DWORD cchPath = GetModuleFileNameW(nullptr, programPath, ARRAYSIZE(programPath));
     if (cchPath == 0 || cchPath >= ARRAYSIZE(programPath)) {
         programPath[0] = L'\0';
     }
-    KeepSourceRegistered(programPath);
+    if (registration == SourceRegistration::Keep) {
+        KeepSourceRegistered(programPath);
+    }
 
     // The token's user goes into the event's user field.
     alignas(TOKEN_USER) BYTE tokenUser[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
@@ -206,12 +216,22 @@ StepResult ReportKestravaEvent(const ChangeEventKind& kind, const ChangeEventStr
 
 StepResult LogChangeEvent(const ChangeRequest& request, const ChangeResult& result, ReportEventFunction report) {
     return ReportKestravaEvent(ChangeEventKindOf(request.kind, result.outcome),
-                               MakeChangeEventStrings(request.kind, request.policy, result), report);
+                               MakeChangeEventStrings(request.kind, request.policy, result),
+                               request.kind == ChangeKind::KeepServiceDisabled ? SourceRegistration::LeaveAlone
+                                                                               : SourceRegistration::Keep,
+                               report);
 }
 
 StepResult LogGuardBackOffEvent(const StatusReport& machine, std::size_t putBacks, const char* retryAt,
                                 ReportEventFunction report) {
-    return ReportKestravaEvent(kGuardBackOffEvent, MakeGuardBackOffEventStrings(machine, putBacks, retryAt), report);
+    return ReportKestravaEvent(kGuardBackOffEvent, MakeGuardBackOffEventStrings(machine, putBacks, retryAt),
+                               SourceRegistration::LeaveAlone, report);
+}
+
+StepResult LogGuardStopEvent(const ChangeEventKind& kind, const StatusReport& machine, const char* failedStep,
+                             std::uint32_t dwError, ReportEventFunction report) {
+    return ReportKestravaEvent(kind, MakeGuardStopEventStrings(machine, failedStep, dwError),
+                               SourceRegistration::LeaveAlone, report);
 }
 
 }  // namespace kestrava

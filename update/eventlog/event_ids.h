@@ -15,7 +15,7 @@ namespace kestrava {
 // The event source.
 inline constexpr char kEventSourceName[] = "Kestrava";
 
-// The events' message IDs (Event Viewer shows 1000 to 1008): one per
+// The events' message IDs (Event Viewer shows 1000 to 1010): one per
 // outcome of a change, then Kestrava Guard's. Never renumber one; a new
 // event gets the next ID.
 inline constexpr std::uint32_t kMsgChangeApplied = 0x400003E8;
@@ -27,12 +27,14 @@ inline constexpr std::uint32_t kMsgChangeBusy = 0x800003ED;
 inline constexpr std::uint32_t kMsgChangeOtherSourceDiffers = 0x800003EE;
 inline constexpr std::uint32_t kMsgGuardPutBack = 0x400003EF;
 inline constexpr std::uint32_t kMsgGuardBackingOff = 0x800003F0;
+inline constexpr std::uint32_t kMsgGuardLocationRefused = 0xC00003F1;
+inline constexpr std::uint32_t kMsgGuardFailed = 0xC00003F2;
 // All of them, for the tests of the message table and for whoever reads
 // Kestrava's events.
-inline constexpr std::array<std::uint32_t, 9> kChangeEventMessageIds = {
-    kMsgChangeApplied,    kMsgChangeUnchanged, kMsgChangeRefused,           kMsgChangeServiceNotSwitched,
-    kMsgChangeNotPutBack, kMsgChangeBusy,      kMsgChangeOtherSourceDiffers, kMsgGuardPutBack,
-    kMsgGuardBackingOff};
+inline constexpr std::array<std::uint32_t, 11> kChangeEventMessageIds = {
+    kMsgChangeApplied,    kMsgChangeUnchanged,      kMsgChangeRefused,           kMsgChangeServiceNotSwitched,
+    kMsgChangeNotPutBack, kMsgChangeBusy,           kMsgChangeOtherSourceDiffers, kMsgGuardPutBack,
+    kMsgGuardBackingOff,  kMsgGuardLocationRefused, kMsgGuardFailed};
 
 // The events of ours a history of changes shows: each that records a change
 // (the guard's back-off warning records none).

@@ -19,6 +19,7 @@ namespace kestrava {
 #define KESTRAVA_GUARD_SERVICE_NAME "KestravaGuard"
 #define KESTRAVA_GUARD_SERVICE_KEY_PATH "SYSTEM\\CurrentControlSet\\Services\\" KESTRAVA_GUARD_SERVICE_NAME
 inline constexpr char kGuardServiceName[] = KESTRAVA_GUARD_SERVICE_NAME;
+inline constexpr wchar_t kGuardServiceNameW[] = L"" KESTRAVA_GUARD_SERVICE_NAME;
 inline constexpr char kGuardDisplayName[] = "Kestrava Guard";
 inline constexpr char kGuardServiceKeyPath[] = KESTRAVA_GUARD_SERVICE_KEY_PATH;
 inline constexpr char kGuardParametersKeyPath[] = KESTRAVA_GUARD_SERVICE_KEY_PATH "\\Parameters";
