@@ -17,7 +17,7 @@
 
 #include "common/win32_handles.h"
 #include "tests/guard/guard_test_support.h"
-#include "update/eventlog/change_event.h"
+#include "update/change/change_event.h"
 #include "update/policy/registry_key.h"
 
 namespace kestrava {

@@ -6,7 +6,7 @@
 #include <windows.h>
 
 #include "update/change/apply_sequence.h"
-#include "update/eventlog/change_event.h"
+#include "update/change/change_event.h"
 
 namespace kestrava {
 
