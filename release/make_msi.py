@@ -34,6 +34,9 @@ import zipfile
 FILES = ("Kestrava.exe", "kestravac.exe", "LICENSE.txt", "README.txt", "ADMIN-GUIDE.txt")
 # The notices of the toolchain libraries linked into the programs.
 FILES += ("THIRD-PARTY-NOTICES.txt",)
+# The fleet kit, in a folder of its own.
+FILES += ("fleet/README.md", "fleet/intune/detect-updates-off.ps1", "fleet/intune/remediate-updates-off.ps1",
+          "fleet/intune/detect-updates-on.ps1", "fleet/intune/remediate-updates-on.ps1", "fleet/ansible/kestrava.yml")
 
 # Name spaces of the name-based UUIDs: a product code per version (a newer
 # version is a major upgrade of an older one), a package code per package.
@@ -296,7 +299,8 @@ def main():
         with zipfile.ZipFile(args.archive) as archive:
             for name in FILES:
                 data = archive.read(name)
-                path = os.path.join(files, name)
+                path = os.path.join(files, *name.split("/"))
+                os.makedirs(os.path.dirname(path), exist_ok=True)
                 with open(path, "wb") as f:
                     f.write(data)
                 # The cabinet records each file's time.

@@ -38,6 +38,7 @@ def main():
     parser.add_argument("--admin-guide", required=True)
     parser.add_argument("--license", required=True)
     parser.add_argument("--notices", required=True, help="THIRD-PARTY-NOTICES.txt (release/make_sbom.py notices)")
+    parser.add_argument("--fleet", required=True, help="the fleet kit's folder: packed under fleet/, as it is")
     parser.add_argument("--output", required=True)
     parser.add_argument("--date", type=int, required=True, help="entry date, seconds since 1970")
     args = parser.parse_args()
@@ -65,6 +66,13 @@ def main():
         with open(source, encoding="utf-8") as document:
             text = document.read()
         files.append((name, text.replace("\r\n", "\n").replace("\n", "\r\n").encode("utf-8")))
+    # The scripts and the playbook as they are: their engines read them so.
+    for parent, folders, names in sorted(os.walk(args.fleet)):
+        folders.sort()
+        for name in sorted(names):
+            path = os.path.join(parent, name)
+            with open(path, "rb") as kit_file:
+                files.append(("fleet/" + os.path.relpath(path, args.fleet).replace(os.sep, "/"), kit_file.read()))
 
     sums = "".join(f"{hashlib.sha256(data).hexdigest()} *{name}\n" for name, data in files)
     files.append(("SHA256SUMS.txt", sums.encode("ascii")))

@@ -146,16 +146,26 @@ def main():
     with zipfile.ZipFile(archive) as zipped:
         sizes = {info.filename: info.file_size for info in zipped.infolist() if info.filename != "SHA256SUMS.txt"}
     check("KestravaGuard.exe" not in sizes, "the archive carries KestravaGuard.exe")
-    files = {row["FileName"]: int(row["FileSize"]) for row in table(package, "File")}
+    # Each file by its path under the install folder, as the archive names it.
+    directories = {row["Directory"]: row for row in table(package, "Directory")}
+    components = {row["Component"]: row["Directory_"] for row in table(package, "Component")}
+
+    def installed_path(row):
+        parts = [row["FileName"].split("|")[-1]]
+        directory = components.get(row["Component_"])
+        while directory and directory != "INSTALLFOLDER" and directory in directories:
+            parts.insert(0, directories[directory]["DefaultDir"].split("|")[-1])
+            directory = directories[directory]["Directory_Parent"]
+        return "/".join(parts)
+
+    files = {installed_path(row): int(row["FileSize"]) for row in table(package, "File")}
     guard_file = files.pop("KestravaGuard.exe", None)
     check(guard_file, "the package has no KestravaGuard.exe")
     check(files == sizes, f"the package's files {files} are not the archive's {sizes}")
     # The licence and the third-party notices side by side in the program's folder.
-    components = {row["Component"]: row["Directory_"] for row in table(package, "Component")}
     placed = {row["FileName"]: components.get(row["Component_"]) for row in table(package, "File")}
     for name in ("LICENSE.txt", "THIRD-PARTY-NOTICES.txt"):
         check(placed.get(name) == "INSTALLFOLDER", f"{name} is not installed into the program's folder: {placed}")
-    directories = {row["Directory"]: row for row in table(package, "Directory")}
     folder = directories.get("INSTALLFOLDER", {})
     check(folder.get("Directory_Parent") == "ProgramFilesFolder" and folder.get("DefaultDir") == "Kestrava",
           f"the install folder is {folder}, not ProgramFilesFolder\\Kestrava")

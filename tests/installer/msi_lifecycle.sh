@@ -205,7 +205,9 @@ from_archive() {
 # differ in every file for that to mean anything).
 check_installed_files() {
     local name expected=$1 other=${2:-}
-    for name in Kestrava.exe kestravac.exe LICENSE.txt THIRD-PARTY-NOTICES.txt README.txt ADMIN-GUIDE.txt; do
+    for name in Kestrava.exe kestravac.exe LICENSE.txt THIRD-PARTY-NOTICES.txt README.txt ADMIN-GUIDE.txt \
+        fleet/README.md fleet/intune/detect-updates-off.ps1 fleet/intune/remediate-updates-off.ps1 \
+        fleet/intune/detect-updates-on.ps1 fleet/intune/remediate-updates-on.ps1 fleet/ansible/kestrava.yml; do
         if [ -n "$other" ] && cmp -s <(from_archive "$expected" "$name") <(from_archive "$other" "$name"); then
             fail "$name is the same in both packages: the test could not tell them apart"
         elif [ ! -f "$folder/$name" ]; then

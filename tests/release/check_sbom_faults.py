@@ -82,7 +82,7 @@ def main():
                      "--installer-only", only, "--readme", os.path.join(ROOT, "README.md"),
                      "--admin-guide", os.path.join(ROOT, "docs", "admin-guide.md"),
                      "--license", os.path.join(ROOT, "release", "LICENSE.txt"), "--notices", notices,
-                     "--output", output, "--date", "946684800")
+                     "--fleet", os.path.join(ROOT, "fleet"), "--output", output, "--date", "946684800")
         if result.returncode != 0:
             sys.exit(f"make_release_zip.py failed: {result.stdout}{result.stderr}")
 
