@@ -22,5 +22,8 @@ ChangeResult ApplyChange(const ChangeRequest& request);
 // The same with the registry writes of the policy step going through writer
 // (tests refuse one of them part-way).
 ChangeResult ApplyChange(const ChangeRequest& request, RegistryWriter& writer);
+// The same with the wait for the lock given up as soon as giveUp (an
+// event) is signalled: then nothing is touched or logged (bGaveUp).
+ChangeResult ApplyChange(const ChangeRequest& request, HANDLE giveUp);
 
 }  // namespace kestrava

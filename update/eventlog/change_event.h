@@ -101,22 +101,54 @@ constexpr std::size_t InsertionNumber(ChangeEventField field) {
 static_assert(InsertionNumber(ChangeEventField::ErrorCode) == 15 &&
               static_cast<std::size_t>(ChangeEventField::ErrorCode) + 1 == kChangeEventFieldCount);
 
+// Kestrava Guard's back-off warning carries the same sixteen strings, but
+// %4, %5 and %10 to %13 hold what it saw of the revert loop: the fields of
+// that event, %3 to %15 in this order.
+enum class BackOffEventField : std::uint8_t {
+    Action,          // %3: kGuardActionText
+    Tries,           // %4: the tries within the day that made the loop
+    RetryAt,         // %5: when it tries again, "2026-12-17 03:00:00 UTC"
+    NoAutoUpdate,    // %6 to %9: the machine as read at the stand-down
+    AUOptions,
+    NoAutoReboot,
+    StartType,
+    PeriodSeen,      // %10: the mean time between reverts, "1 hour 30 minutes"
+    BusyTries,       // %11: of the tries, those refused as busy
+    StandDownLength, // %12: "1 day", "2 days"
+    Owner,           // %13: the policy source that sets other values, or that none was found
+    FailedStep,      // %14: "-"
+    ErrorCode,       // %15: "-"
+};
+
+static_assert(static_cast<std::size_t>(BackOffEventField::ErrorCode) + 1 == kChangeEventFieldCount);
+
 struct ChangeEventStrings {
     std::array<std::string, kChangeEventFieldCount> fields;  // %3 to %15, in ChangeEventField order
     std::uint32_t dwError = 0;  // the error of %15; 0 when no step failed ("-")
 
     std::string& operator[](ChangeEventField field) { return fields[static_cast<std::size_t>(field)]; }
     const std::string& operator[](ChangeEventField field) const { return fields[static_cast<std::size_t>(field)]; }
+    std::string& operator[](BackOffEventField field) { return fields[static_cast<std::size_t>(field)]; }
+    const std::string& operator[](BackOffEventField field) const { return fields[static_cast<std::size_t>(field)]; }
 };
 
 // What was asked (action, update behaviour, restart choice), the values
 // and start type before and after, and the step that failed with its error.
 ChangeEventStrings MakeChangeEventStrings(ChangeKind kind, const AutoUpdatePolicy& asked, const ChangeResult& result);
 
-// The guard's back-off warning: %3 the guard's action, %4 how many times it
-// put the service back in the last hour, %5 when it will try again; the
-// machine as read now both before and after (nothing was changed).
-ChangeEventStrings MakeGuardBackOffEventStrings(const StatusReport& machine, std::size_t putBacks,
-                                                const std::string& retryAt);
+// What the guard's back-off warning reports (BackOffEventField).
+struct GuardBackOff {
+    std::size_t tries = 0;
+    std::size_t busyTries = 0;
+    std::uint64_t periodSeconds = 0;
+    std::uint64_t standDownSeconds = 0;
+    std::string retryAt;  // a wall-clock time
+    std::string owner;    // a sentence
+};
+
+ChangeEventStrings MakeGuardBackOffEventStrings(const StatusReport& machine, const GuardBackOff& backOff);
+
+// "12 seconds", "1 hour 30 minutes", "2 days": at most its two largest units.
+std::string DurationText(std::uint64_t seconds);
 
 }  // namespace kestrava

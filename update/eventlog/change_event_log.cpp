@@ -212,9 +212,9 @@ StepResult LogChangeEvent(const ChangeRequest& request, const ChangeResult& resu
                                MakeChangeEventStrings(request.kind, request.policy, result), report);
 }
 
-StepResult LogGuardBackOffEvent(const StatusReport& machine, std::size_t putBacks, const char* retryAt,
+StepResult LogGuardBackOffEvent(const StatusReport& machine, const GuardBackOff& backOff,
                                 ReportEventFunction report) {
-    return ReportKestravaEvent(kGuardBackOffEvent, MakeGuardBackOffEventStrings(machine, putBacks, retryAt), report);
+    return ReportKestravaEvent(kGuardBackOffEvent, MakeGuardBackOffEventStrings(machine, backOff), report);
 }
 
 }  // namespace kestrava
