@@ -133,6 +133,15 @@ std::vector<Step> SlowLoop() {
     return steps;
 }
 
+std::vector<Step> Period(std::uint64_t every, bool bLoop) {
+    // The sixth revert comes when the first try is five periods old: a loop
+    // only while that is less than a day.
+    std::vector<Step> steps;
+    AddLoop(steps, 0, every);
+    steps.push_back({Op::Revert, 5 * every, bLoop ? Begins(5 * every + kDay, every) : Allowed()});
+    return steps;
+}
+
 std::vector<Step> OnceADay(std::uint64_t every) {
     // Thirty days of it, every revert put back.
     std::vector<Step> steps;
@@ -250,6 +259,8 @@ TEST(PutBackBudgetTest, RevertLoopsOfAnyPeriodEndInAStandDownWithinADayAndNothin
     } cases[] = {
         {"fast loop, five a minute", FastLoop()},
         {"slow loop, one every 90 minutes", SlowLoop()},
+        {"a period a second under a fifth of a day is a loop", Period(kDay / 5 - 1, true)},
+        {"a period of a fifth of a day is none: the first try is a day old", Period(kDay / 5, false)},
         {"one revert a day is no loop", OnceADay(kDay)},
         {"one revert every 20 hours is no loop", OnceADay(20 * kHour)},
         {"busy refusals count, one logged per stand-down", BusyRefusals()},
