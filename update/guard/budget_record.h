@@ -1,11 +1,11 @@
-// The put-back budget as Kestrava Guard keeps it between runs: the bytes of
-// one REG_BINARY value in its Parameters key, written after every try and
-// at each start. Stored with it: the guard's seconds and the wall clock at
-// the save, from which the next start continues its clock
-// (ResumeBudgetSeconds). A record that is not one the guard could have
-// written (another size or version, a try after the save, a stand-down
-// longer than the longest) is not believed at all. Portable: no Windows
-// header.
+// The put-back budget as Kestrava Guard keeps it between runs: the bytes
+// of the REG_BINARY value kGuardBudgetValue (guard_rule.h) in its
+// Parameters key, written after every try and at each start. Stored with
+// it: the guard's seconds and the wall clock at the save, from which the
+// next start continues its clock (ResumeBudgetSeconds). A record that is
+// not one the guard could have written (another size or version, a try
+// after the save, a stand-down longer than the longest) is not believed at
+// all. Portable: no Windows header.
 #pragma once
 
 #include <cstdint>
@@ -15,8 +15,6 @@
 #include "update/guard/put_back_budget.h"
 
 namespace kestrava {
-
-inline constexpr char kGuardBudgetValue[] = "PutBackBudget";  // REG_BINARY
 
 struct BudgetRecord {
     BudgetState state;
