@@ -164,11 +164,17 @@ TEST(ChangeEventTest, TheGuardsPutBackAndBackOff) {
     EXPECT_FALSE(PolicyShowsChange(ChangeKind::KeepServiceDisabled, {},
                                    ReadMachine({Stored(kRegDword, {0, 0, 0, 0}), {}, {}}, manual).policy));
 
-    const ChangeEventStrings backOff =
-        MakeGuardBackOffEventStrings(putBack.before, 5, "2026-12-16 03:00:00 UTC");
-    const std::array<const char*, 13> backOffFields = {"kept by the guard", "5", "2026-12-16 03:00:00 UTC", "1",
-                                                       "absent", "absent", "manual", "1", "absent", "absent",
-                                                       "manual", "-", "-"};
+    GuardBackOff seen;
+    seen.tries = 5;
+    seen.busyTries = 2;
+    seen.periodSeconds = 5400;
+    seen.standDownSeconds = 2 * 24 * 3600;
+    seen.retryAt = "2026-12-18 03:00:00 UTC";
+    seen.owner = "Not known.";
+    const ChangeEventStrings backOff = MakeGuardBackOffEventStrings(putBack.before, seen);
+    const std::array<const char*, 13> backOffFields = {"kept by the guard", "5", "2026-12-18 03:00:00 UTC", "1",
+                                                       "absent", "absent", "manual", "1 hour 30 minutes", "2",
+                                                       "2 days", "Not known.", "-", "-"};
     for (std::size_t i = 0; i < backOffFields.size(); ++i) {
         EXPECT_EQ(backOff.fields[i], backOffFields[i]) << "%" << (i + 3);
     }
@@ -197,6 +203,27 @@ TEST(ChangeEventTest, TheGuardsStopOnItsOwn) {
             EXPECT_EQ(stop.fields[i], fields[i]) << "%" << (i + 3);
         }
         EXPECT_EQ(stop.dwError, c.dwError);
+    }
+}
+
+TEST(ChangeEventTest, DurationsInTheirTwoLargestUnits) {
+    const struct {
+        std::uint64_t seconds;
+        const char* text;
+    } cases[] = {
+        {0, "0 seconds"},
+        {1, "1 second"},
+        {12, "12 seconds"},
+        {90, "1 minute 30 seconds"},
+        {3600, "1 hour"},
+        {5400, "1 hour 30 minutes"},
+        {3600 + 5, "1 hour"},                // no "0 minutes", and no seconds after it
+        {24 * 3600, "1 day"},
+        {2 * 24 * 3600 + 3 * 3600 + 7, "2 days 3 hours"},
+        {7 * 24 * 3600, "7 days"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DurationText(c.seconds), c.text) << c.seconds;
     }
 }
 

@@ -76,7 +76,7 @@ void RunServiceStep(const ChangeRequest& request, const ServiceStartConfig& defa
     result.bDelayedStartSet = change.bDelayedSet;
 }
 
-ChangeResult MakeChange(const ChangeRequest& request, RegistryWriter& writer) {
+ChangeResult MakeChange(const ChangeRequest& request, RegistryWriter& writer, HANDLE giveUp) {
     ChangeResult result;
     result.kind = request.kind;
     ServiceStartConfig defaults{};
@@ -87,10 +87,14 @@ ChangeResult MakeChange(const ChangeRequest& request, RegistryWriter& writer) {
         result.dwStartTypeWanted = request.kind == ChangeKind::Enable ? SERVICE_AUTO_START : SERVICE_DISABLED;
     }
 
-    ChangeLock lock(request.dwWaitMs);
+    ChangeLock lock(request.dwWaitMs, giveUp);
     switch (lock.State()) {
     case LockState::TimedOut:
         result.outcome = ChangeOutcome::Busy;
+        return result;
+    case LockState::GaveUp:
+        result.outcome = ChangeOutcome::Busy;
+        result.bGaveUp = true;
         return result;
     case LockState::Unavailable:
         // Without the lock no change is safe; nothing was touched.
@@ -140,15 +144,28 @@ ChangeResult ApplyChange(const ChangeRequest& request) {
     return ApplyChange(request, writer);
 }
 
-ChangeResult ApplyChange(const ChangeRequest& request, RegistryWriter& writer) {
-    ChangeResult result = MakeChange(request, writer);
-    if (result.bNothingToKeep) {
-        return result;  // nothing was done, so there is nothing to log
+namespace {
+
+ChangeResult ApplyAndLog(const ChangeRequest& request, RegistryWriter& writer, HANDLE giveUp) {
+    ChangeResult result = MakeChange(request, writer, giveUp);
+    if (result.bNothingToKeep || result.bGaveUp || (result.outcome == ChangeOutcome::Busy && !request.bLogBusy)) {
+        return result;  // nothing was done, or the caller wants no event for this busy try
     }
     // Once the lock is released: logging holds nobody up, and whatever it
     // meets leaves the outcome as it is.
     result.eventLog = LogChangeEvent(request, result);
     return result;
+}
+
+}  // namespace
+
+ChangeResult ApplyChange(const ChangeRequest& request, RegistryWriter& writer) {
+    return ApplyAndLog(request, writer, nullptr);
+}
+
+ChangeResult ApplyChange(const ChangeRequest& request, HANDLE giveUp) {
+    SystemRegistryWriter writer;
+    return ApplyAndLog(request, writer, giveUp);
 }
 
 }  // namespace kestrava

@@ -52,17 +52,28 @@ struct ChangeEventStrings {
 
     std::string& operator[](ChangeEventField field) { return fields[static_cast<std::size_t>(field)]; }
     const std::string& operator[](ChangeEventField field) const { return fields[static_cast<std::size_t>(field)]; }
+    std::string& operator[](BackOffEventField field) { return fields[static_cast<std::size_t>(field)]; }
+    const std::string& operator[](BackOffEventField field) const { return fields[static_cast<std::size_t>(field)]; }
 };
 
 // What was asked (action, update behaviour, restart choice), the values
 // and start type before and after, and the step that failed with its error.
 ChangeEventStrings MakeChangeEventStrings(ChangeKind kind, const AutoUpdatePolicy& asked, const ChangeResult& result);
 
-// The guard's back-off warning: %3 the guard's action, %4 how many times it
-// put the service back in the last hour, %5 when it will try again; the
-// machine as read now both before and after (nothing was changed).
-ChangeEventStrings MakeGuardBackOffEventStrings(const StatusReport& machine, std::size_t putBacks,
-                                                const std::string& retryAt);
+// What the guard's back-off warning reports (BackOffEventField).
+struct GuardBackOff {
+    std::size_t tries = 0;
+    std::size_t busyTries = 0;
+    std::uint64_t periodSeconds = 0;
+    std::uint64_t standDownSeconds = 0;
+    std::string retryAt;  // a wall-clock time
+    std::string owner;    // a sentence
+};
+
+ChangeEventStrings MakeGuardBackOffEventStrings(const StatusReport& machine, const GuardBackOff& backOff);
+
+// "12 seconds", "1 hour 30 minutes", "2 days": at most its two largest units.
+std::string DurationText(std::uint64_t seconds);
 
 // Kestrava Guard's stop on its own: %3 the guard's action, %14 what it found
 // or the step that failed, %15 that step's error (dwError, 0 for none); the

@@ -222,9 +222,9 @@ StepResult LogChangeEvent(const ChangeRequest& request, const ChangeResult& resu
                                report);
 }
 
-StepResult LogGuardBackOffEvent(const StatusReport& machine, std::size_t putBacks, const char* retryAt,
+StepResult LogGuardBackOffEvent(const StatusReport& machine, const GuardBackOff& backOff,
                                 ReportEventFunction report) {
-    return ReportKestravaEvent(kGuardBackOffEvent, MakeGuardBackOffEventStrings(machine, putBacks, retryAt),
+    return ReportKestravaEvent(kGuardBackOffEvent, MakeGuardBackOffEventStrings(machine, backOff),
                                SourceRegistration::LeaveAlone, report);
 }
 

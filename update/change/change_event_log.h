@@ -24,10 +24,9 @@ using ReportEventFunction = BOOL(WINAPI*)(HANDLE, WORD, WORD, DWORD, PSID, WORD,
 StepResult LogChangeEvent(const ChangeRequest& request, const ChangeResult& result,
                           ReportEventFunction report = &::ReportEventW);
 
-// Kestrava Guard's warning that it backs off: it put the service back
-// putBacks times in the last hour and tries again at retryAt; machine is
-// what it read just now.
-StepResult LogGuardBackOffEvent(const StatusReport& machine, std::size_t putBacks, const char* retryAt,
+// Kestrava Guard's warning that it stands down: what it saw of the revert
+// loop and when it tries again; machine is what it read just now.
+StepResult LogGuardBackOffEvent(const StatusReport& machine, const GuardBackOff& backOff,
                                 ReportEventFunction report = &::ReportEventW);
 
 // Kestrava Guard's error event when it stops on its own (kind is

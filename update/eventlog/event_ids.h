@@ -78,4 +78,25 @@ constexpr std::size_t InsertionNumber(ChangeEventField field) {
 static_assert(InsertionNumber(ChangeEventField::ErrorCode) == 15 &&
               static_cast<std::size_t>(ChangeEventField::ErrorCode) + 1 == kChangeEventFieldCount);
 
+// Kestrava Guard's back-off warning carries the same sixteen strings, but
+// %4, %5 and %10 to %13 hold what it saw of the revert loop: the fields of
+// that event, %3 to %15 in this order.
+enum class BackOffEventField : std::uint8_t {
+    Action,          // %3: kGuardActionText
+    Tries,           // %4: the tries within the day that made the loop
+    RetryAt,         // %5: when it tries again, "2026-12-17 03:00:00 UTC"
+    NoAutoUpdate,    // %6 to %9: the machine as read at the stand-down
+    AUOptions,
+    NoAutoReboot,
+    StartType,
+    PeriodSeen,      // %10: the mean time between reverts, "1 hour 30 minutes"
+    BusyTries,       // %11: of the tries, those refused as busy
+    StandDownLength, // %12: "1 day", "2 days"
+    Owner,           // %13: the policy source that sets other values, or that none was found
+    FailedStep,      // %14: "-"
+    ErrorCode,       // %15: "-"
+};
+
+static_assert(static_cast<std::size_t>(BackOffEventField::ErrorCode) + 1 == kChangeEventFieldCount);
+
 }  // namespace kestrava
