@@ -3,8 +3,12 @@
 #include <cstring>
 #include <optional>
 
+#include "common/text_append.h"
+
 namespace kestrava::cli {
 
+// The help's "at most 3650" is the history's limit.
+static_assert(kMaxHistoryDays == 3650);
 const char kUsage[] =
     "Usage: kestravac <command> [options]\n"
     "\n"
@@ -269,10 +273,11 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
         } else if (command.kind == CommandKind::History && Is(option, "--days")) {
             if (twice(bSeenDays)) return Failure("'--days' given twice");
             const std::optional<std::string> value = takeValue();
-            if (!value) return Failure("'--days' needs a value: whole days from 1 to 3650");
+            const std::string range = "whole days from 1 to " + DecimalText(kMaxHistoryDays);
+            if (!value) return Failure("'--days' needs a value: " + range);
             const std::optional<std::uint32_t> days = WholeNumber(value->c_str(), kMaxHistoryDays);
             if (!days || *days == 0) {
-                return Failure("unknown value " + Echo(value->c_str()) + " for '--days': use whole days from 1 to 3650");
+                return Failure("unknown value " + Echo(value->c_str()) + " for '--days': use " + range);
             }
             command.nDays = *days;
         } else if (command.kind == CommandKind::Enable && Is(option, "--allow-restart")) {

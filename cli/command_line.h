@@ -26,7 +26,7 @@ inline constexpr std::uint32_t kMaxWaitSeconds = 86400;
 struct Command {
     CommandKind kind = CommandKind::Help;
     bool bJson = false;                                   // status, history: --json
-    std::uint32_t nDays = kDefaultHistoryDays;            // history --days (1 to 3650)
+    std::uint32_t nDays = kDefaultHistoryDays;            // history --days (1 to kMaxHistoryDays)
     UpdateBehaviour behaviour = UpdateBehaviour::Download;  // enable --behaviour
     bool bAllowRestart = false;                           // enable --allow-restart
     bool bExpectEnabled = false;                          // check --expect

@@ -1,5 +1,6 @@
 #include "cli/history_format.h"
 
+#include "common/ascii_text.h"
 #include "common/text_append.h"
 
 namespace kestrava::cli {
@@ -18,10 +19,7 @@ void AppendJsonUnit(std::string& quoted, char16_t unit) {
     } else if (unit >= 0x20 && unit < 0x7F) {
         quoted += static_cast<char>(unit);
     } else {
-        quoted += "\\u";
-        for (int shift = 12; shift >= 0; shift -= 4) {
-            quoted += "0123456789abcdef"[(unit >> shift) & 0xF];
-        }
+        AppendUnicodeEscape(quoted, unit);
     }
 }
 
@@ -70,8 +68,8 @@ std::string FormatHistoryText(const ChangeHistory& history) {
             AppendParts(text, "  Windows Update service start type: ", AsciiShown(entry.from), " -> ",
                         AsciiShown(entry.to), ", by ", Account(entry), "\n");
         } else {
-            AppendParts(text, "  Kestrava ", AsciiShown(entry.action), " (event ", DecimalText(entry.wEventId),
-                        "), by ", Account(entry), "\n");
+            AppendParts(text, "  A program writing as \"Kestrava\" recorded: ", AsciiShown(entry.action), " (event ",
+                        DecimalText(entry.wEventId), "), by ", Account(entry), "\n");
             if (!entry.from.empty() || !entry.to.empty()) {
                 AppendParts(text, "    before: ", AsciiShown(entry.from), "\n    after:  ", AsciiShown(entry.to), "\n");
             }
@@ -86,6 +84,19 @@ std::string FormatHistoryText(const ChangeHistory& history) {
             AppendParts(text, "Note: the ", search.logName, " log could not be read (", search.problem,
                         "); its changes are not shown.\n");
         }
+    }
+    for (const HistoryEntry& entry : history.entries) {
+        if (entry.kind == HistoryEntryKind::KestravaChange) {
+            text += "Note: any local program can write to the Application log under the name \"Kestrava\": its "
+                    "entries, their accounts included, are what that program says, not proof.\n";
+            break;
+        }
+    }
+    if (history.nAccountsNotLookedUp != 0) {
+        AppendParts(text, "Note: ", DecimalText(history.nAccountsNotLookedUp),
+                    history.nAccountsNotLookedUp == 1 ? " entry shows" : " entries show",
+                    " a SID, not an account: the search looks up at most ", DecimalText(kMaxAccountLookups),
+                    " accounts, within its time limit.\n");
     }
     return text;
 }
@@ -104,12 +115,14 @@ std::string FormatHistoryJson(const ChangeHistory& history) {
                     search.bDamaged ? JsonText(search.damage) : std::string("null"), "}");
     }
     json += history.searches.empty() ? "],\n" : "\n  ],\n";
+    AppendParts(json, "  \"accounts_not_looked_up\": ", DecimalText(history.nAccountsNotLookedUp), ",\n");
     json += "  \"entries\": [";
     for (std::size_t i = 0; i < history.entries.size(); ++i) {
         const HistoryEntry& entry = history.entries[i];
         const bool bService = entry.kind == HistoryEntryKind::ServiceStartType;
         AppendParts(json, i == 0 ? "\n" : ",\n", "    {\"time\": ", JsonText(IsoUtcTime(entry.time)), ", \"kind\": ",
-                    bService ? "\"service_start_type\"" : "\"kestrava_change\"", ", \"event_id\": ",
+                    bService ? "\"service_start_type\"" : "\"kestrava_change\"", ", \"recorded_by\": ",
+                    bService ? "\"system\"" : "\"program_named_kestrava\"", ", \"event_id\": ",
                     DecimalText(entry.wEventId), ", \"account\": ",
                     entry.account.empty() ? std::string("null") : JsonString(entry.account), ", \"sid\": ",
                     entry.sid.empty() ? std::string("null") : JsonText(entry.sid), ", \"action\": ",

@@ -17,3 +17,10 @@ kestrava_make_settings(kestrava_settings HOST "${KESTRAVA_WEB_HOST}" PORT "${KES
 # The product help page (KESTRAVA_HELP_PAGE_URL in the header) for the
 # installer's Apps & features entry, which ./dev package writes.
 file(WRITE ${CMAKE_BINARY_DIR}/release-help-link.txt "http://${KESTRAVA_WEB_HOST}/kestrava.php\n")
+# Where the installer package is published, for the winget manifest that
+# ./dev package writes.
+set(installerUrl "${KESTRAVA_INSTALLER_URL}")
+if(NOT installerUrl)
+    set(installerUrl "https://${KESTRAVA_WEB_HOST}/download/Kestrava-${PROJECT_VERSION}-x86.msi")
+endif()
+file(WRITE ${CMAKE_BINARY_DIR}/release-installer-url.txt "${installerUrl}\n")

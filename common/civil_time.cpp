@@ -61,6 +61,15 @@ std::string CivilDateText(std::int64_t dayNumber) {
     return text;
 }
 
+std::int64_t UnixSecondsFromFileTime(std::uint64_t fileTime) {
+    // Halved first, so that every FILETIME fits a signed division: the
+    // lost low bit never carries past a whole second.
+    constexpr std::int64_t kEpochSeconds = kUnixEpochAsFileTime / kFileTimeTicksPerSecond;
+    const std::int64_t seconds =
+        FloorDivide(static_cast<std::int64_t>(fileTime >> 1), kFileTimeTicksPerSecond / 2).quotient;
+    return seconds - kEpochSeconds;
+}
+
 std::string CivilTimeText(std::int64_t time, char separator, bool bSeconds) {
     const FloorQuotient days = FloorDivide(time, 86400);
     const std::uint32_t secondOfDay = days.remainder;

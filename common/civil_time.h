@@ -12,6 +12,10 @@ namespace kestrava {
 inline constexpr std::uint32_t kFileTimeTicksPerSecond = 10000000;
 inline constexpr std::int64_t kUnixEpochAsFileTime = 116444736000000000LL;  // 1970-01-01
 
+// Whole seconds since 1970-01-01 of a FILETIME, rounded down; any of the
+// 2^64 values converts, in 32-bit steps.
+std::int64_t UnixSecondsFromFileTime(std::uint64_t fileTime);
+
 // "2026-12-03", then separator and "03:14" (and ":05" with seconds).
 std::string CivilTimeText(std::int64_t time, char separator, bool bSeconds);
 

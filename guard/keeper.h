@@ -8,11 +8,12 @@
 
 namespace kestrava {
 
-// How long a stop may take at most: the longest step is one change, whose
-// wait for the change lock is bounded well below this.
+// How long a stop may take at most: the longest step is one change under
+// the change lock (a stop request ends the wait for the lock at once).
 inline constexpr DWORD kGuardStopWaitHintMs = 15000;
 
-// Runs until stopEvent is signalled.
-void RunGuard(HANDLE stopEvent);
+// Runs until stopEvent is signalled (ERROR_SUCCESS), or until a wait
+// fails (its error).
+DWORD RunGuard(HANDLE stopEvent);
 
 }  // namespace kestrava

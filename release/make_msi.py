@@ -3,8 +3,10 @@
 that the package installs exactly the bytes the archive holds.
 
 wixl (Debian's msitools) builds it from release/Kestrava.wxs; then msibuild
-mends the two registry rows wixl cannot write (see the .wxs), and the
-summary information is set from the version and the release date: wixl
+mends the two registry rows wixl cannot write (see the .wxs), adds the
+tables it cannot write at all (the install folder's and the guard's locked
+permissions, the guard service's privilege, SID type and failure actions),
+and the summary information is set from the version and the release date: wixl
 gives every package a random package code and the clock's time, so the same
 files would never give the same package. Here the package code is a
 name-based UUID of the version, the date and the package's inputs, and both
@@ -32,9 +34,9 @@ import zipfile
 FILES = ("Kestrava.exe", "kestravac.exe", "LICENSE.txt", "README.txt", "ADMIN-GUIDE.txt")
 # The notices of the toolchain libraries linked into the programs.
 FILES += ("THIRD-PARTY-NOTICES.txt",)
-# The programs only the package carries (the feature Guard), taken from the
-# release's program list rather than the archive.
-INSTALLER_ONLY = ("KestravaGuard.exe",)
+# The fleet kit, in a folder of its own.
+FILES += ("fleet/README.md", "fleet/intune/detect-updates-off.ps1", "fleet/intune/remediate-updates-off.ps1",
+          "fleet/intune/detect-updates-on.ps1", "fleet/intune/remediate-updates-on.ps1", "fleet/ansible/kestrava.yml")
 
 # Name spaces of the name-based UUIDs: a product code per version (a newer
 # version is a major upgrade of an older one), a package code per package.
@@ -42,6 +44,27 @@ PRODUCT_CODES = uuid.UUID("EB23F9E6-6612-4B9C-B96F-2AB721350FEC")
 PACKAGE_CODES = uuid.UUID("9B2A042B-F205-4BD4-84C8-2FC5E2CAB835")
 
 EVENT_SOURCE_KEY = r"SYSTEM\CurrentControlSet\Services\EventLog\Application\Kestrava"
+
+# Kestrava Guard runs as SYSTEM from the install folder, wherever
+# INSTALLFOLDER points: the folder (and what is created in it) and the
+# guard's file get a protected DACL, SYSTEM and Administrators full control,
+# Users read and execute, whatever the folder inherited.
+FOLDER_SDDL = "D:PAI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)"
+FILE_SDDL = "D:PAI(A;;FA;;;SY)(A;;FA;;;BA)(A;;0x1200a9;;;BU)"
+# The service's hardening: the only privilege it uses, an unrestricted
+# service SID, failure actions that apply also when it stops with an error,
+# and two restarts a minute apart, the count reset after a day.
+GUARD_SERVICE = "KestravaGuard"
+GUARD_PRIVILEGES = ("SeChangeNotifyPrivilege",)
+SERVICE_CONFIG_FAILURE_ACTIONS_FLAG, SERVICE_CONFIG_SERVICE_SID_INFO, SERVICE_CONFIG_REQUIRED_PRIVILEGES_INFO = 4, 5, 6
+SERVICE_SID_TYPE_UNRESTRICTED = 1
+SC_ACTION_RESTART = 1
+RESTART_DELAY_MS = 60_000
+FAILURE_RESET_SECONDS = 24 * 60 * 60
+# Standard actions wixl leaves out of the sequence for these tables: the
+# CreateFolder row is where the folder's lock applies; MsiConfigureServices
+# comes between InstallServices (5800) and StartServices (5900).
+ADDED_ACTIONS = (("RemoveFolders", "", 3600), ("CreateFolders", "", 3700), ("MsiConfigureServices", "VersionNT", 5850))
 
 
 def product_code(version):
@@ -202,11 +225,61 @@ def run(command, cwd=None):
         sys.exit(f"{command[0]} failed (exit {result.returncode}):\n{said}")
 
 
+def sql_text(value):
+    return "'" + value.replace("'", "''") + "'"
+
+
+def insert(package, table, row):
+    columns = ", ".join(f"`{name}`" for name in row)
+    values = ", ".join(sql_text(v) if isinstance(v, str) else str(v) for v in row.values())
+    run(["msibuild", package, "-q", f"INSERT INTO `{table}` ({columns}) VALUES ({values})"])
+
+
+def add_guard_hardening(package):
+    """The tables wixl cannot write: the install folder's and the guard's
+    permissions, and the guard service's configuration (Windows Installer 5)."""
+    run(["msibuild", package, "-q",
+         "CREATE TABLE `MsiLockPermissionsEx` (`MsiLockPermissionsEx` CHAR(72) NOT NULL, `LockObject` CHAR(72) NOT NULL, "
+         "`Table` CHAR(32) NOT NULL, `SDDLText` CHAR(0) NOT NULL, `Condition` CHAR(255) PRIMARY KEY `MsiLockPermissionsEx`)"])
+    run(["msibuild", package, "-q",
+         "CREATE TABLE `MsiServiceConfig` (`MsiServiceConfig` CHAR(72) NOT NULL, `Name` CHAR(255) NOT NULL, "
+         "`Event` SHORT NOT NULL, `ConfigType` LONG NOT NULL, `Argument` CHAR(0), `Component_` CHAR(72) NOT NULL "
+         "PRIMARY KEY `MsiServiceConfig`)"])
+    run(["msibuild", package, "-q",
+         "CREATE TABLE `MsiServiceConfigFailureActions` (`MsiServiceConfigFailureActions` CHAR(72) NOT NULL, "
+         "`Name` CHAR(255) NOT NULL, `Event` SHORT NOT NULL, `ResetPeriod` LONG, `RebootMessage` CHAR(255), "
+         "`Command` CHAR(255), `Actions` CHAR(255), `DelayActions` CHAR(255), `Component_` CHAR(72) NOT NULL "
+         "PRIMARY KEY `MsiServiceConfigFailureActions`)"])
+    # The folder is locked with the main programs' component, so with every install.
+    insert(package, "CreateFolder", {"Directory_": "INSTALLFOLDER", "Component_": "KestravaExe"})
+    insert(package, "MsiLockPermissionsEx", {"MsiLockPermissionsEx": "LockInstallFolder", "LockObject": "INSTALLFOLDER",
+                                             "Table": "CreateFolder", "SDDLText": FOLDER_SDDL})
+    insert(package, "MsiLockPermissionsEx", {"MsiLockPermissionsEx": "LockGuardFile", "LockObject": "KestravaGuardExe",
+                                             "Table": "File", "SDDLText": FILE_SDDL})
+    on_install_and_reinstall = 1 + 4
+    for key, config_type, argument in (
+            ("GuardPrivileges", SERVICE_CONFIG_REQUIRED_PRIVILEGES_INFO, "[~]".join(GUARD_PRIVILEGES)),
+            ("GuardSidType", SERVICE_CONFIG_SERVICE_SID_INFO, str(SERVICE_SID_TYPE_UNRESTRICTED)),
+            ("GuardFailureActionsOnError", SERVICE_CONFIG_FAILURE_ACTIONS_FLAG, "1")):
+        insert(package, "MsiServiceConfig", {"MsiServiceConfig": key, "Name": GUARD_SERVICE,
+                                             "Event": on_install_and_reinstall, "ConfigType": config_type,
+                                             "Argument": argument, "Component_": "KestravaGuardExe"})
+    insert(package, "MsiServiceConfigFailureActions", {
+        "MsiServiceConfigFailureActions": "GuardRestarts", "Name": GUARD_SERVICE, "Event": on_install_and_reinstall,
+        "ResetPeriod": FAILURE_RESET_SECONDS, "Actions": f"{SC_ACTION_RESTART}[~]{SC_ACTION_RESTART}",
+        "DelayActions": f"{RESTART_DELAY_MS}[~]{RESTART_DELAY_MS}", "Component_": "KestravaGuardExe"})
+    for action, condition, sequence in ADDED_ACTIONS:
+        insert(package, "InstallExecuteSequence", {"Action": action, "Condition": condition, "Sequence": sequence})
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--archive", required=True, help="the release archive whose files the package installs")
     parser.add_argument("--programs", required=True,
                         help="file listing the release's program paths, where the installer-only programs are")
+    parser.add_argument("--installer-only", required=True,
+                        help="file listing the programs (file names) that only the package carries (the feature "
+                             "Guard): taken from the program list, not the archive")
     parser.add_argument("--wxs", required=True)
     parser.add_argument("--icon", required=True, help="the icon of the Apps & features entry")
     parser.add_argument("--version", required=True)
@@ -226,7 +299,8 @@ def main():
         with zipfile.ZipFile(args.archive) as archive:
             for name in FILES:
                 data = archive.read(name)
-                path = os.path.join(files, name)
+                path = os.path.join(files, *name.split("/"))
+                os.makedirs(os.path.dirname(path), exist_ok=True)
                 with open(path, "wb") as f:
                     f.write(data)
                 # The cabinet records each file's time.
@@ -234,7 +308,9 @@ def main():
                 digest.update(name.encode() + b"\0" + hashlib.sha256(data).digest())
         with open(args.programs, encoding="utf-8") as listing:
             programs = {os.path.basename(line.strip()): line.strip() for line in listing if line.strip()}
-        for name in INSTALLER_ONLY:
+        with open(args.installer_only, encoding="utf-8") as listing:
+            installer_only = [line.strip() for line in listing if line.strip()]
+        for name in installer_only:
             if name not in programs:
                 sys.exit(f"{args.programs} does not list {name}")
             with open(programs[name], "rb") as f:
@@ -263,6 +339,8 @@ def main():
         run(["msibuild", package, "-q",
              "INSERT INTO `Registry` (`Registry`, `Root`, `Key`, `Name`, `Component_`) "
              f"VALUES ('EventSourceKey', 2, '{EVENT_SOURCE_KEY}', '*', 'EventSource')"])
+
+        add_guard_hardening(package)
 
         code = str(uuid.uuid5(PACKAGE_CODES, f"{args.version} {args.date} {digest.hexdigest()}")).upper()
         set_summary(package, code, args.date)

@@ -32,12 +32,13 @@ def entry(name, date):
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--programs", required=True, help="file listing the program paths, one a line")
-    parser.add_argument("--installer-only", help="file listing the programs (file names) that only the installer "
+    parser.add_argument("--installer-only", required=True, help="file listing the programs (file names) that only the installer "
                         "package carries: left out of the archive")
     parser.add_argument("--readme", required=True)
     parser.add_argument("--admin-guide", required=True)
     parser.add_argument("--license", required=True)
     parser.add_argument("--notices", required=True, help="THIRD-PARTY-NOTICES.txt (release/make_sbom.py notices)")
+    parser.add_argument("--fleet", required=True, help="the fleet kit's folder: packed under fleet/, as it is")
     parser.add_argument("--output", required=True)
     parser.add_argument("--date", type=int, required=True, help="entry date, seconds since 1970")
     args = parser.parse_args()
@@ -46,10 +47,8 @@ def main():
         programs = [line.strip() for line in listing if line.strip()]
     # A service that runs as SYSTEM (KestravaGuard.exe) must live where only
     # administrators can write: the archive, unpacked anywhere, never has it.
-    installer_only = set()
-    if args.installer_only:
-        with open(args.installer_only, encoding="utf-8") as listing:
-            installer_only = {line.strip() for line in listing if line.strip()}
+    with open(args.installer_only, encoding="utf-8") as listing:
+        installer_only = {line.strip() for line in listing if line.strip()}
     left_out = [p for p in programs if os.path.basename(p) in installer_only]
     programs = [p for p in programs if os.path.basename(p) not in installer_only]
     if left_out:
@@ -67,6 +66,13 @@ def main():
         with open(source, encoding="utf-8") as document:
             text = document.read()
         files.append((name, text.replace("\r\n", "\n").replace("\n", "\r\n").encode("utf-8")))
+    # The scripts and the playbook as they are: their engines read them so.
+    for parent, folders, names in sorted(os.walk(args.fleet)):
+        folders.sort()
+        for name in sorted(names):
+            path = os.path.join(parent, name)
+            with open(path, "rb") as kit_file:
+                files.append(("fleet/" + os.path.relpath(path, args.fleet).replace(os.sep, "/"), kit_file.read()))
 
     sums = "".join(f"{hashlib.sha256(data).hexdigest()} *{name}\n" for name, data in files)
     files.append(("SHA256SUMS.txt", sums.encode("ascii")))

@@ -194,7 +194,7 @@ def bom(args, found, table, programs):
     for program in programs:
         name = os.path.basename(program)
         component = file_component(f"program/{name}", "application", name, sha256_of(program),
-                                   "A program of the release, as in the archive and installed by the package")
+                                   "A program of the release, as the archive or the installer package carries it")
         component["version"] = args.version
         components.append(component)
     components.append(file_component(f"file/{NOTICES}", "file", NOTICES,

@@ -8,7 +8,7 @@
 #include "tests/cli/kestravac_fixture.h"
 #include "tests/cli/machine_guards.h"
 #include "tests/support/refusing_writer.h"
-#include "update/eventlog/change_event.h"
+#include "update/change/change_event.h"
 
 namespace kestrava::test {
 namespace {

@@ -1,11 +1,15 @@
 // kestravac history, and what status and a change say of the edition and
 // the Medic service, on the real registry, service manager and event log
-// (Wine's logs hold nothing: a first read ends at once, as an empty log
-// does on Windows).
+// (read as they are: Wine's logs hold nothing, and a first read ends at
+// once, as an empty log does on Windows).
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 #include "tests/cli/kestravac_fixture.h"
 #include "tests/support/edition_state.h"
+#include "tests/support/event_log_count.h"
 
 namespace kestrava::test {
 namespace {
@@ -28,22 +32,40 @@ std::size_t CountOf(const std::string& text, const std::string& part) {
 
 using KestravacHistoryTest = KestravacTest;
 
+// The logs as they are: empty ones give no record and say how far they were
+// searched; any log is searched without a failure.
 TEST_F(KestravacHistoryTest, AnEmptyLogIsNoRecordNotAFailure) {
     ASSERT_TRUE(Prepare(Dwords(1, 3, 1), SERVICE_DEMAND_START));
+    const long long nSystem = EventLogRecordCount(L"System");
+    const long long nApplication = EventLogRecordCount(L"Application");
+    ASSERT_GE(nSystem, 0);
+    ASSERT_GE(nApplication, 0);
+    const bool bEmpty = nSystem == 0 && nApplication == 0;
     const KestravacRun text = RunKestravac({"history"});
     EXPECT_EQ(text.exitCode, 0) << text;
     EXPECT_EQ(text.Err(), "");
-    EXPECT_EQ(text.Out(),
-              "Changes to Automatic Updates in the last 30 days, newest first:\n"
-              "No change is recorded in this period.\n"
-              "Searched: the System log: 0 records of the last 30 days; the Application log: 0 records of the last "
-              "30 days.\n");
+    if (bEmpty) {
+        EXPECT_EQ(text.Out(),
+                  "Changes to Automatic Updates in the last 30 days, newest first:\n"
+                  "No change is recorded in this period.\n"
+                  "Searched: the System log: 0 records of the last 30 days; the Application log: 0 records of the "
+                  "last 30 days.\n");
+    } else {
+        EXPECT_EQ(text.Out().rfind("Changes to Automatic Updates in the last 30 days, newest first:\n", 0), 0u)
+            << text;
+        EXPECT_TRUE(Contains(text.Out(), "\nSearched: the System log: ")) << text;
+        EXPECT_FALSE(Contains(text.Out(), "could not be read")) << text;
+    }
 
     const KestravacRun json = RunKestravac({"history", "--days", "7", "--json"});
     EXPECT_EQ(json.exitCode, 0) << json;
-    for (const char* part : {R"("days": 7,)",
-                             R"({"log": "System", "readable": true, "problem": null, "records_scanned": 0,)",
-                             R"({"log": "Application", "readable": true,)", R"("entries": [])"}) {
+    std::vector<std::string> parts = {R"("days": 7,)", R"({"log": "System", "readable": true, "problem": null,)",
+                                      R"({"log": "Application", "readable": true,)"};
+    if (bEmpty) {
+        parts.insert(parts.end(), {R"({"log": "System", "readable": true, "problem": null, "records_scanned": 0,)",
+                                   R"("accounts_not_looked_up": 0,)", R"("entries": [])"});
+    }
+    for (const std::string& part : parts) {
         EXPECT_TRUE(Contains(json.Out(), part)) << "missing: " << part << "\n" << json;
     }
     for (const auto& bad : {RunKestravac({"history", "--days", "0"}), RunKestravac({"history", "--days", "3651"}),

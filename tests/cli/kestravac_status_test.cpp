@@ -7,10 +7,14 @@
 #include <vector>
 
 #include "tests/cli/kestravac_fixture.h"
+#include "tests/support/event_log_count.h"
 #include "update/status/auto_update_status.h"
 
 namespace kestrava::test {
 namespace {
+
+// Where a note says what the System log holds of the service.
+constexpr char kNoRecordPart[] = "; the System log holds no record";
 
 struct StatusCase {
     const char* name;
@@ -104,8 +108,14 @@ TEST_P(KestravacStatusTest, ShowsTheWindowsVerdictAndEachPiece) {
     EXPECT_EQ(text.err, "");
     EXPECT_TRUE(IsPlainAscii(text.out));
     const std::string lines = "\n" + text.Out();
+    // What the System log records of the service is known only of an empty
+    // log (Wine's); of another only the note's start is.
+    const bool bSystemLogEmpty = EventLogRecordCount(L"System") == 0;
     for (const std::string& line : c.textLines) {
-        EXPECT_TRUE(Contains(lines, "\n" + line + "\n")) << "missing line: " << line << "\n" << text;
+        const std::size_t logPart = line.find(kNoRecordPart);
+        const std::string expected =
+            bSystemLogEmpty || logPart == std::string::npos ? line + "\n" : line.substr(0, logPart);
+        EXPECT_TRUE(Contains(lines, "\n" + expected)) << "missing line: " << line << "\n" << text;
     }
     const auto expectedNotes = std::count_if(c.textLines.begin(), c.textLines.end(),
                                              [](const std::string& line) { return line.rfind("Note: ", 0) == 0; });
@@ -118,7 +128,9 @@ TEST_P(KestravacStatusTest, ShowsTheWindowsVerdictAndEachPiece) {
     EXPECT_EQ(json.Out().front(), '{');
     EXPECT_EQ(json.Out().substr(json.Out().size() - 2), "}\n");
     for (const std::string& part : c.jsonParts) {
-        EXPECT_TRUE(Contains(json.Out(), part)) << "missing: " << part << "\n" << json;
+        if (bSystemLogEmpty || part.find("last_service_change") == std::string::npos) {
+            EXPECT_TRUE(Contains(json.Out(), part)) << "missing: " << part << "\n" << json;
+        }
     }
 
     const KestravacRun expectEnabled = RunKestravac({"check", "--expect", "enabled"});

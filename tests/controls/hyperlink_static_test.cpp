@@ -151,7 +151,12 @@ std::set<DWORD> ChildProcesses() {
     return children;
 }
 
+// As a person clicks: the pointer onto the link, then the press and the
+// release. The move is sent, not left to the real cursor's warp: a cursor
+// already at that point (a run before this one left it there) moves
+// nowhere, and Wine then sends no move at all.
 void Click(HWND hwnd) {
+    SendMouse(hwnd, WM_MOUSEMOVE, 3, 3);
     SendMouse(hwnd, WM_LBUTTONDOWN, 3, 3, MK_LBUTTON);
     SendMouse(hwnd, WM_LBUTTONUP, 3, 3);
 }

@@ -18,8 +18,8 @@
 #include "tests/support/programs_under_test.h"
 #include "tests/support/key_dacl_guard.h"
 #include "tests/support/registry_tree.h"
+#include "update/change/change_event.h"
 #include "update/controls/update_controls.h"
-#include "update/eventlog/change_event.h"
 
 namespace kestrava::e2e {
 namespace {
@@ -228,7 +228,7 @@ TEST_F(EventLogE2e, KestravacControlsChangesLogTheirValues) {
 
     TracedRun run = Kestravac(pin);
     EXPECT_EQ(run.exitCode, 0) << run;
-    EXPECT_TRUE(ShowsExactlyOne(run.Events(), {0x400003F1, EVENTLOG_INFORMATION_TYPE, kKestravac,
+    EXPECT_TRUE(ShowsExactlyOne(run.Events(), {0x400003F3, EVENTLOG_INFORMATION_TYPE, kKestravac,
                                                {"pin Windows 11 24H2", nullptr, nullptr, "absent", "absent",
                                                 "absent", "manual", "absent", "absent", "absent", "manual", "-", "-"}}))
         << run;
@@ -237,7 +237,7 @@ TEST_F(EventLogE2e, KestravacControlsChangesLogTheirValues) {
 
     run = Kestravac(pin);
     EXPECT_EQ(run.exitCode, 0) << run;
-    EXPECT_TRUE(ShowsExactlyOne(run.Events(), {0x400003F2, EVENTLOG_INFORMATION_TYPE, kKestravac,
+    EXPECT_TRUE(ShowsExactlyOne(run.Events(), {0x400003F4, EVENTLOG_INFORMATION_TYPE, kKestravac,
                                                {"pin Windows 11 24H2", nullptr, nullptr, nullptr, nullptr, nullptr,
                                                 nullptr, nullptr, nullptr, nullptr, nullptr, "-", "-"}}))
         << run;
@@ -249,7 +249,7 @@ TEST_F(EventLogE2e, KestravacControlsChangesLogTheirValues) {
         ASSERT_TRUE(denial.Set());
         run = Kestravac({"unpin"});
         EXPECT_EQ(run.exitCode, 3) << run;
-        EXPECT_TRUE(ShowsExactlyOne(run.Events(), {0xC00003F3, EVENTLOG_ERROR_TYPE, kKestravac,
+        EXPECT_TRUE(ShowsExactlyOne(run.Events(), {0xC00003F5, EVENTLOG_ERROR_TYPE, kKestravac,
                                                    {"unpin", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                                     nullptr, nullptr, nullptr, nullptr, "policy", "5"}}))
             << run;
@@ -261,7 +261,7 @@ TEST_F(EventLogE2e, KestravacControlsChangesLogTheirValues) {
     ASSERT_TRUE(holder.Start());
     run = Kestravac({"--wait", "0", "defer", "--quality", "4"});
     EXPECT_EQ(run.exitCode, 5) << run;
-    EXPECT_TRUE(ShowsExactlyOne(run.Events(), {0x800003F5, EVENTLOG_WARNING_TYPE, kKestravac,
+    EXPECT_TRUE(ShowsExactlyOne(run.Events(), {0x800003F7, EVENTLOG_WARNING_TYPE, kKestravac,
                                                {"defer quality updates 4 days", "not read", "not read", "not read",
                                                 nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "-",
                                                 "-"}}))

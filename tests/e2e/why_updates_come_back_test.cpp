@@ -11,25 +11,29 @@
 #include "tests/e2e/status_display.h"
 #include "tests/e2e/user_input.h"
 #include "tests/support/edition_state.h"
+#include "tests/support/event_log_count.h"
 
 namespace kestrava::e2e {
 namespace {
 
 using E2eWhyUpdatesComeBack = KestravaE2eTest;
 
-// Wine's System log holds nothing: the tip says that no record was found,
-// never a guess.
+// An empty System log (Wine's): the tip says that no record was found,
+// never a guess. Of a log that holds records, only the tip's start is known.
 TEST_F(E2eWhyUpdatesComeBack, TheStatusTipSaysWhatTheSystemLogRecords) {
+    const bool bSystemLogEmpty = test::EventLogRecordCount(L"System") == 0;
     ASSERT_TRUE(PrepareAndStart(MachineState{1, SERVICE_DEMAND_START}));
     const HWND status = App().Control(IDC_STATUS_BUTTON);
-    const std::string expected =
+    const std::string start =
         "Current AutoUpdate Status: DISABLED\r\nThe policy turns Automatic Updates off, but the Windows Update "
-        "service is set to start again; the System log holds no record of a change to its start type in the period "
-        "searched (the System log: 0 records of the last 30 days).";
+        "service is set to start again";
+    const std::string expected = start +
+        "; the System log holds no record of a change to its start type in the period searched (the System log: 0 "
+        "records of the last 30 days).";
     std::string tip;
     EXPECT_TRUE(WaitUntil([&] {
         tip = TipShownOver(App(), status);
-        return tip == expected;
+        return bSystemLogEmpty ? tip == expected : tip.rfind(start + ";", 0) == 0;
     }, std::chrono::seconds(30))) << tip;
 }
 

@@ -6,8 +6,10 @@
 # with the event-log debug channels on and its stderr in STATE_DIR/trace.log,
 # so that the service manager, and the guard it starts, inherit both (Wine
 # keeps no event log; tests/e2e/event_trace.h reads those lines). The guard
-# is copied to a folder with a space in its name, as Program Files has. At
-# the end the prefix's wineserver is stopped and the prefix removed.
+# is copied to a folder with a space in its name, as Program Files has. The
+# prefix runs on an X display of its own (tests/private-display.sh). At the
+# end the prefix's wineserver is stopped, the prefix removed and that
+# display stopped.
 set -euo pipefail
 state=$1 test_program=$2 guard_program=$3 kestravac_program=$4
 
@@ -19,12 +21,15 @@ rm -rf "$state"
 mkdir -p "$state"
 keepalive=$state/keepalive.fifo
 mkfifo "$keepalive"
+source "$(dirname "$0")/../private-display.sh"
 cleanup() {
     exec 7>&- 2>/dev/null || true
     "$WINESERVER" -k 2>/dev/null || true
     rm -rf "$state/prefix"
+    private_display_stop
 }
 trap cleanup EXIT
+private_display_start
 
 # The prefix's first process: it boots the prefix, which starts the service
 # manager with this environment and this stderr.
@@ -51,4 +56,12 @@ export KESTRAVA_GUARD_PROGRAM='C:\Program Files\Kestrava Guard Test\KestravaGuar
 export KESTRAVA_KESTRAVAC='C:\Program Files\Kestrava Guard Test\kestravac.exe'
 KESTRAVA_GUARD_TRACE=$("$WINE" winepath -w "$state/trace.log" | tr -d '\r')
 export KESTRAVA_GUARD_TRACE
-"$WINE" "$test_program"
+# The build's guard, which the hardening tests copy where they need it.
+KESTRAVA_GUARD_BUILT=$("$WINE" winepath -w "$guard_program" | tr -d '\r')
+export KESTRAVA_GUARD_BUILT
+# The service tests share one guard and count every event of the prefix, so
+# they run first, on their own; then the tests that bring a guard each.
+status=0
+"$WINE" "$test_program" --gtest_filter='GuardServiceTest.*' || status=1
+"$WINE" "$test_program" --gtest_filter='-GuardServiceTest.*' || status=1
+exit $status

@@ -6,7 +6,9 @@ and Apps & features will show, the files it installs (those of ARCHIVE), the
 upgrade rules, the event source, and that nothing in it runs a program or
 touches the Automatic Updates policy or the Windows Update service; the
 one service it installs is Kestrava Guard, through Windows Installer's own
-service tables, in the feature Guard, which is off unless asked for.
+service tables, in the feature Guard, which is off unless asked for, with
+its hardening: the install folder's and the guard's permissions locked, its
+one privilege, its service SID and its failure actions.
 Exit code 77: msiinfo is not installed (./dev installs msitools).
 """
 import shutil
@@ -103,21 +105,67 @@ def main():
     check(("Guard", "KestravaGuardExe") in in_features and ("Kestrava", "KestravaGuardExe") not in in_features,
           f"KestravaGuard.exe is not in the feature Guard alone: {sorted(in_features)}")
 
+    # Where the guard lives, wherever INSTALLFOLDER points: a protected DACL,
+    # SYSTEM and Administrators full control, Users read and execute, on the
+    # folder (its CreateFolder row, in the always-installed component, so
+    # every install locks it) and on the guard's file.
+    locks = sorted((r["MsiLockPermissionsEx"], r["LockObject"], r["Table"], r["SDDLText"], r["Condition"])
+                   for r in table(package, "MsiLockPermissionsEx"))
+    check(locks == [
+        ("LockGuardFile", "KestravaGuardExe", "File", "D:PAI(A;;FA;;;SY)(A;;FA;;;BA)(A;;0x1200a9;;;BU)", ""),
+        ("LockInstallFolder", "INSTALLFOLDER", "CreateFolder",
+         "D:PAI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)", ""),
+    ], f"the MsiLockPermissionsEx rows do not lock the folder and the guard: {locks}")
+    check(not table(package, "LockPermissions"), "the package has LockPermissions rows beside MsiLockPermissionsEx")
+    created = {(r["Directory_"], r["Component_"]) for r in table(package, "CreateFolder")}
+    check(("INSTALLFOLDER", "KestravaExe") in created and ("Kestrava", "KestravaExe") in in_features,
+          f"the install folder's CreateFolder row is not in the always-installed component: {sorted(created)}")
+    # The service: only SeChangeNotifyPrivilege (6), an unrestricted service
+    # SID (5, 1), failure actions also for a stop with an error (4, 1); on
+    # install and reinstall (1 + 4). Restart twice, a minute apart, the count
+    # reset after a day.
+    configs = sorted((r["Name"], r["Event"], r["ConfigType"], r["Argument"], r["Component_"])
+                     for r in table(package, "MsiServiceConfig"))
+    check(configs == sorted([
+        ("KestravaGuard", "5", "6", "SeChangeNotifyPrivilege", "KestravaGuardExe"),
+        ("KestravaGuard", "5", "5", "1", "KestravaGuardExe"),
+        ("KestravaGuard", "5", "4", "1", "KestravaGuardExe"),
+    ]), f"the MsiServiceConfig rows are not the guard's privilege, SID type and failure flag: {configs}")
+    failure_actions = [(r["Name"], r["Event"], r["ResetPeriod"], r["Actions"], r["DelayActions"], r["Command"],
+                        r["RebootMessage"], r["Component_"]) for r in table(package, "MsiServiceConfigFailureActions")]
+    check(failure_actions == [("KestravaGuard", "5", "86400", "1[~]1", "60000[~]60000", "", "", "KestravaGuardExe")],
+          f"the guard's failure actions are not two restarts reset after a day: {failure_actions}")
+    steps = {row["Action"]: int(row["Sequence"]) for row in table(package, "InstallExecuteSequence")}
+    check(steps.get("CreateFolders", 0) and steps.get("CreateFolders") < steps.get("InstallFiles", 0),
+          f"CreateFolders does not come before InstallFiles: {steps}")
+    check(steps.get("InstallServices", 0) < steps.get("MsiConfigureServices", 0) < steps.get("StartServices", 0),
+          f"MsiConfigureServices is not between InstallServices and StartServices: {steps}")
+
     # The files: the archive's, by name and size, into Program Files\Kestrava,
     # and the guard, which the archive never carries.
     with zipfile.ZipFile(archive) as zipped:
         sizes = {info.filename: info.file_size for info in zipped.infolist() if info.filename != "SHA256SUMS.txt"}
     check("KestravaGuard.exe" not in sizes, "the archive carries KestravaGuard.exe")
-    files = {row["FileName"]: int(row["FileSize"]) for row in table(package, "File")}
+    # Each file by its path under the install folder, as the archive names it.
+    directories = {row["Directory"]: row for row in table(package, "Directory")}
+    components = {row["Component"]: row["Directory_"] for row in table(package, "Component")}
+
+    def installed_path(row):
+        parts = [row["FileName"].split("|")[-1]]
+        directory = components.get(row["Component_"])
+        while directory and directory != "INSTALLFOLDER" and directory in directories:
+            parts.insert(0, directories[directory]["DefaultDir"].split("|")[-1])
+            directory = directories[directory]["Directory_Parent"]
+        return "/".join(parts)
+
+    files = {installed_path(row): int(row["FileSize"]) for row in table(package, "File")}
     guard_file = files.pop("KestravaGuard.exe", None)
     check(guard_file, "the package has no KestravaGuard.exe")
     check(files == sizes, f"the package's files {files} are not the archive's {sizes}")
     # The licence and the third-party notices side by side in the program's folder.
-    components = {row["Component"]: row["Directory_"] for row in table(package, "Component")}
     placed = {row["FileName"]: components.get(row["Component_"]) for row in table(package, "File")}
     for name in ("LICENSE.txt", "THIRD-PARTY-NOTICES.txt"):
         check(placed.get(name) == "INSTALLFOLDER", f"{name} is not installed into the program's folder: {placed}")
-    directories = {row["Directory"]: row for row in table(package, "Directory")}
     folder = directories.get("INSTALLFOLDER", {})
     check(folder.get("Directory_Parent") == "ProgramFilesFolder" and folder.get("DefaultDir") == "Kestrava",
           f"the install folder is {folder}, not ProgramFilesFolder\\Kestrava")
@@ -152,7 +200,8 @@ def main():
     if failures:
         sys.exit(1)
     print(f"{package}: {len(files)} files, version {version}, upgrade code {UPGRADE_CODE}, "
-          "no custom action, the event source the only registry rows, Kestrava Guard in its optional feature")
+          "no custom action, the event source the only registry rows, Kestrava Guard in its optional feature, "
+          "its folder and file locked, its service hardened")
 
 
 if __name__ == "__main__":

@@ -1,5 +1,5 @@
 #!/bin/bash
-# tests/installer/msi_lifecycle.sh STEP STATE_DIR PACKAGE ARCHIVE HELP_LINK
+# tests/installer/msi_lifecycle.sh STEP STATE_DIR PACKAGE ARCHIVE HELP_LINK PROBE
 #
 # The installer package under Wine's own msiexec, in a Wine prefix of its
 # own (STATE_DIR/prefix, made fresh by the first step), one step per CTest
@@ -20,15 +20,32 @@
 #   downgrade      the older package refuses, says why, changes nothing
 #   guard-feature  PACKAGE with ADDLOCAL=Guard: KestravaGuard.exe installed
 #                  and its service registered by the package's service
-#                  tables (exit 77, skipped, where this machine cannot run
-#                  the 32-bit guard, which Windows Installer starts)
+#                  tables and running; the Windows Update service set back
+#                  to demand start is put back to disabled by it (exit 77,
+#                  skipped, where this machine cannot run the 32-bit guard,
+#                  which Windows Installer starts)
 #   uninstall      no file, shortcut, entry, event source or service left
+#                  (the guard's removal checked where guard-feature
+#                  installed it, said unchecked where it was skipped, a
+#                  failure where it did not run)
 #   cleanup        the prefix's wineserver stopped, the prefix removed
+# and, in a prefix of its own, after fresh-prefix:
+#   open-folder    PACKAGE with ADDLOCAL=Guard into C:\Tools\Kestrava, made
+#                  first with write for Everyone (as a folder under C:\
+#                  inherits Modify for Authenticated Users): the folder
+#                  locked and the guard running, or, where msiexec does not
+#                  apply the lock (Wine's), the guard refusing to start and
+#                  the install rolled back, while the same install into the
+#                  folder made without that write succeeds (exit 77 where
+#                  the 32-bit guard cannot run)
+# PROBE is tests/installer/installer_probe.cpp's program (x86_64).
 # After every step, the policy and the service are what fresh-prefix left.
-# Runs inside tests/wine-session.sh (its display; the session's own prefix
-# is not touched).
+# Runs inside tests/wine-session.sh (the session's own prefix is not
+# touched); each step runs on an X display of its own
+# (tests/private-display.sh) and ends with its prefix's wineserver stopped,
+# so that nothing of it outlives that display.
 set -euo pipefail
-step=$1 state=$2 package=$3 archive=$4 help_link=$5
+step=$1 state=$2 package=$3 archive=$4 help_link=$5 probe=${6:-}
 root=$(cd "$(dirname "$0")/../.." && pwd)
 
 export WINEPREFIX=$state/prefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -44,6 +61,11 @@ uninstall_key='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall'
 older_version=0.1
 # The release build whose program list holds the installer-only programs.
 programs=$root/build/win32-release/release-programs.txt
+installer_only=$root/build/win32-release/release-installer-only.txt
+
+source "$root/tests/private-display.sh"
+private_display_start
+trap '[ ! -d "$WINEPREFIX" ] || "$WINESERVER" -k 2>/dev/null || true; private_display_stop' EXIT
 
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -61,6 +83,36 @@ for file in "$package" "$archive"; do
 done
 
 reg_query() { "$WINE" reg query "$@" 2>/dev/null | tr -d '\r'; }
+run_probe() { "$WINE" "$probe" "$@" 2>&1 | tr -d '\r'; }
+
+# Waits up to SECONDS for COMMAND... to succeed: for a change that another
+# process (the guard, the service manager) must make.
+wait_until() {
+    local seconds=$1; shift
+    local end=$((SECONDS + seconds))
+    until "$@"; do
+        [ "$SECONDS" -lt "$end" ] || return 1
+        sleep 0.2
+    done
+}
+guard_running() { [ "$(run_probe status KestravaGuard)" = "state 4 exit 0 specific 0" ]; }
+service_disabled() { reg_query "$service_key" /v Start | grep -q 'Start *REG_DWORD *0x4$'; }
+
+# Whether a DACL (SDDL) lets Everyone, Users or Authenticated Users write,
+# delete, change the permissions or take ownership.
+others_may_change() {
+    python3 - "$1" <<'PY'
+import re, sys
+rights = {"FA": 0x1F01FF, "FW": 0x120116, "GA": 0x10000000, "GW": 0x40000000, "WD": 0x40000, "WO": 0x80000,
+          "SD": 0x10000, "DC": 0x40, "CC": 0x1, "LC": 0x4, "WP": 0x20}
+changing = 0x2 | 0x4 | 0x10 | 0x40 | 0x100 | 0x10000 | 0x40000 | 0x80000 | 0x10000000 | 0x40000000
+for kind, flags, mask, trustee in re.findall(r"\((A|D);([^;]*);([^;]*);[^;]*;[^;]*;([^)]*)\)", sys.argv[1]):
+    value = int(mask, 16) if mask.startswith("0x") else sum(rights.get(mask[i:i + 2], 0) for i in range(0, len(mask), 2))
+    if kind == "A" and "IO" not in flags and trustee in ("WD", "BU", "AU") and value & changing:
+        sys.exit(0)
+sys.exit(1)
+PY
+}
 
 # What no install or uninstall may change: the policy and the service.
 machine_state() {
@@ -129,7 +181,8 @@ with zipfile.ZipFile(source) as new, zipfile.ZipFile(target, "w", zipfile.ZIP_DE
             data += f"\r\nKestrava {version} (older package of the installer test)\r\n".encode()
         old.writestr(info, data)
 PY
-        python3 "$root/release/make_msi.py" --archive "$older_archive" --programs "$programs" --wxs "$root/release/Kestrava.wxs" \
+        python3 "$root/release/make_msi.py" --archive "$older_archive" --programs "$programs" \
+            --installer-only "$installer_only" --wxs "$root/release/Kestrava.wxs" \
             --icon "$root/res/pictures/kestrava.ico" --version "$older_version" \
             --help-link "$help_link" --date 946684800 --output "$older" >/dev/null
     fi
@@ -152,7 +205,9 @@ from_archive() {
 # differ in every file for that to mean anything).
 check_installed_files() {
     local name expected=$1 other=${2:-}
-    for name in Kestrava.exe kestravac.exe LICENSE.txt THIRD-PARTY-NOTICES.txt README.txt ADMIN-GUIDE.txt; do
+    for name in Kestrava.exe kestravac.exe LICENSE.txt THIRD-PARTY-NOTICES.txt README.txt ADMIN-GUIDE.txt \
+        fleet/README.md fleet/intune/detect-updates-off.ps1 fleet/intune/remediate-updates-off.ps1 \
+        fleet/intune/detect-updates-on.ps1 fleet/intune/remediate-updates-on.ps1 fleet/ansible/kestrava.yml; do
         if [ -n "$other" ] && cmp -s <(from_archive "$expected" "$name") <(from_archive "$other" "$name"); then
             fail "$name is the same in both packages: the test could not tell them apart"
         elif [ ! -f "$folder/$name" ]; then
@@ -262,6 +317,7 @@ downgrade)
 guard-feature)
     if [ -n "${KESTRAVA_I386_UNAVAILABLE:-}" ]; then
         echo "skipped: Windows Installer starts the installed 32-bit KestravaGuard.exe, which this machine cannot run: $KESTRAVA_I386_UNAVAILABLE"
+        echo "$KESTRAVA_I386_UNAVAILABLE" >"$state/guard-skipped"
         exit 77
     fi
     code=$(msiexec "$state/guard.log" /i "$(winepath_of "$package")" ADDLOCAL=Guard)
@@ -274,7 +330,19 @@ guard-feature)
         fail "its ImagePath is not the installed KestravaGuard.exe"
     grep -q 'Start *REG_DWORD *0x2$' <<<"$service" || fail "it does not start automatically"
     grep -qi 'ObjectName *REG_SZ *LocalSystem$' <<<"$service" || fail "it does not run as LocalSystem"
+    # The installed guard at work: the policy turns updates off (fresh-prefix),
+    # so the service set back to demand start, as the Medic service does,
+    # is put back to disabled, and its own record says so.
+    if ! wait_until 20 guard_running; then
+        fail "the installed guard is not running: $(run_probe status KestravaGuard)"
+    else
+        run_probe start-type wuauserv 3 || fail "the Windows Update service could not be set to demand start"
+        wait_until 30 service_disabled || fail "the installed guard did not put the service back to disabled"
+        reg_query "$guard_key\Parameters" /v PutBackCount | grep -q 'PutBackCount *REG_DWORD *0x1$' ||
+            fail "the guard's record does not show its one put-back: $(reg_query "$guard_key\Parameters")"
+    fi
     check_machine_unchanged
+    [ "$failures" -eq 0 ] && touch "$state/guard-installed"
     ;;
 
 uninstall)
@@ -285,6 +353,52 @@ uninstall)
     [ "$left" = "$expected" ] || { fail "the uninstall left something behind:"; echo "$left"; }
     [ ! -e "$folder" ] || fail "the folder Program Files (x86)\\Kestrava is still there"
     reg_query "$guard_key" >/dev/null && fail "the service KestravaGuard (or its key) is still there"
+    if [ -f "$state/guard-installed" ]; then
+        echo "the guard installed by guard-feature: its program, service and state are gone"
+    elif [ -f "$state/guard-skipped" ]; then
+        echo "not checked: the guard's removal (guard-feature was skipped: $(cat "$state/guard-skipped"))"
+    else
+        fail "guard-feature did not install the guard, so its removal was not checked"
+    fi
+    check_machine_unchanged
+    ;;
+
+open-folder)
+    if [ -n "${KESTRAVA_I386_UNAVAILABLE:-}" ]; then
+        echo "skipped: Windows Installer starts the installed 32-bit KestravaGuard.exe, which this machine cannot run: $KESTRAVA_I386_UNAVAILABLE"
+        exit 77
+    fi
+    open=$drive_c/Tools/Kestrava
+    open_path='C:\Tools\Kestrava'
+    # Wine keeps a file's permissions as its Unix mode: Everyone is the
+    # "other" bits.
+    mkdir -p "$open" && chmod 0777 "$open"
+    before=$(run_probe dacl "$open_path")
+    others_may_change "$before" || fail "the folder could not be opened to Everyone: $before"
+    code=$(msiexec "$state/open-folder.log" /i "$(winepath_of "$package")" INSTALLFOLDER="$open_path" ADDLOCAL=Guard)
+    if [ "$code" = 0 ]; then
+        after=$(run_probe dacl "$open_path")
+        echo "installed; the folder's DACL: $after"
+        others_may_change "$after" && fail "the install left the folder open to others: $after"
+        wait_until 20 guard_running || fail "the guard is not running: $(run_probe status KestravaGuard)"
+    else
+        # msiexec left the folder's permissions as they were, the guard
+        # refused to run from it, and StartServices, which waits for the
+        # service, failed the install.
+        echo "msiexec exited $code: it did not lock the folder (before: $before), so the guard refused to start"
+        echo "from it and the install was rolled back; the lock's rows are checked by Installer.Tables"
+        reg_query "$guard_key" >/dev/null && fail "the refused install left the service KestravaGuard registered"
+        [ ! -e "$open/KestravaGuard.exe" ] || fail "the refused install left KestravaGuard.exe behind"
+        # The same install, into the same folder without write for others,
+        # as the lock would leave it: it succeeds, so the refusal was the
+        # folder's.
+        mkdir -p "$open" && chmod 0755 "$open"
+        code=$(msiexec "$state/closed-folder.log" /i "$(winepath_of "$package")" INSTALLFOLDER="$open_path" ADDLOCAL=Guard)
+        [ "$code" = 0 ] || fail "the install into the folder without write for others exited $code"
+        wait_until 20 guard_running || fail "the guard is not running from that folder: $(run_probe status KestravaGuard)"
+    fi
+    code=$(msiexec "$state/open-folder-uninstall.log" /x "$(winepath_of "$package")")
+    [ "$code" = 0 ] || fail "msiexec /x exited $code"
     check_machine_unchanged
     ;;
 
@@ -296,7 +410,7 @@ cleanup)
     ;;
 
 *)
-    echo "usage: $0 fresh-prefix|install-older|upgrade|run-installed|reinstall|downgrade|guard-feature|uninstall|cleanup STATE_DIR PACKAGE ARCHIVE HELP_LINK" >&2
+    echo "usage: $0 fresh-prefix|install-older|upgrade|run-installed|reinstall|downgrade|guard-feature|uninstall|open-folder|cleanup STATE_DIR PACKAGE ARCHIVE HELP_LINK PROBE" >&2
     exit 2
     ;;
 esac

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """tests/release/check_sbom.py --sbom FILE --schema-dir DIR --programs LISTING
-       --maps-dir DIR --archive ZIP --installer MSI
+       --installer-only LISTING --maps-dir DIR --archive ZIP --installer MSI
 
 Holds the release's bill of materials to what it describes:
   - it validates against the CycloneDX 1.6 JSON schema, the one published
@@ -13,18 +13,25 @@ Holds the release's bill of materials to what it describes:
   - every linked file is under a Debian package component with a licence
     and the version dpkg reports now, and its SHA-256 is the installed
     file's;
-  - the SHA-256 of the programs and the notices are those of the archive's
-    entries, those of the archive and the installer package those of the
-    files.
+  - each program ships where it should, with the SHA-256 the bill of
+    materials gives it: a program of the installer-only list in the
+    installer package (its File table's file, unpacked with msiextract)
+    and never in the archive, every other program in the archive; a
+    program in neither fails;
+  - the SHA-256 of the notices is that of the archive's entry, those of
+    the archive and the installer package those of the files.
 
-Runs under Debian's /usr/bin/python3 with python3-jsonschema (./dev installs
-it). Exit code 77: the schema or jsonschema is not there.
+Runs under Debian's /usr/bin/python3 with python3-jsonschema and msitools'
+msiextract (./dev installs both). Exit code 77: the schema or jsonschema is
+not there.
 """
 import argparse
 import hashlib
 import json
 import os
+import subprocess
 import sys
+import tempfile
 import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "release"))
@@ -82,23 +89,61 @@ def property_of(component, name):
     return next((p["value"] for p in component.get("properties", []) if p["name"] == name), None)
 
 
+def installer_files(installer):
+    """{file name: bytes} of every file the installer package installs."""
+    with tempfile.TemporaryDirectory() as folder:
+        result = subprocess.run(["msiextract", "-C", folder, installer], capture_output=True, text=True)
+        if result.returncode != 0:
+            raise ValueError(f"msiextract could not unpack {installer}: {(result.stdout + result.stderr).strip()}")
+        files = {}
+        for parent, _, names in os.walk(folder):
+            for name in names:
+                with open(os.path.join(parent, name), "rb") as f:
+                    files[name] = f.read()
+        return files
+
+
+def read_names(path):
+    with open(path, encoding="utf-8") as listing:
+        return [line.strip() for line in listing if line.strip()]
+
+
 def check(document, args):
     errors = []
     components = list(walk(document.get("components", [])))
     by_ref = {c.get("bom-ref"): c for c in components}
     depends = {d["ref"]: d.get("dependsOn", []) for d in document.get("dependencies", [])}
-    with open(args.programs, encoding="utf-8") as listing:
-        programs = [line.strip() for line in listing if line.strip()]
+    programs = read_names(args.programs)
+    installer_only = set(read_names(args.installer_only))
     archive = zipfile.ZipFile(args.archive)
     entries = set(archive.namelist())
+    try:
+        installed = installer_files(args.installer)
+    except ValueError as e:
+        errors.append(str(e))
+        installed = {}
 
-    # The files of the release: programs and notices as the archive holds them.
+    # The files of the release, each where it ships: the installer-only
+    # programs in the installer package, the rest and the notices in the
+    # archive.
     named = {c["name"]: c for c in components if c.get("type") in ("application", "file")}
+    for name in sorted(installer_only - {os.path.basename(p) for p in programs}):
+        errors.append(f"{name} is on the installer-only list but not a program of the release")
     for name in [os.path.basename(p) for p in programs] + ["THIRD-PARTY-NOTICES.txt"]:
+        in_archive, in_installer = name in entries, name in installed
         if name not in named:
             errors.append(f"{name} is in the release but not in the bill of materials")
-        elif name not in entries:
-            errors.append(f"{name} is not in {args.archive}")
+        elif name in installer_only:
+            if in_archive:
+                errors.append(f"{name} is in {args.archive}, but only the installer package may carry it")
+            if not in_installer:
+                errors.append(f"{name} is installer-only but not in {args.installer}"
+                              + ("" if in_archive else " (it is in neither the archive nor the installer package)"))
+            elif digest_of(named[name]) != sha256(installed[name]):
+                errors.append(f"{name}: the SHA-256 in the bill of materials is not the installer package's file's")
+        elif not in_archive:
+            errors.append(f"{name} is not in {args.archive}"
+                          + ("" if in_installer else " (it is in neither the archive nor the installer package)"))
         elif digest_of(named[name]) != sha256(archive.read(name)):
             errors.append(f"{name}: the SHA-256 in the bill of materials is not the archive's file's")
     for path in (args.archive, args.installer):
@@ -158,7 +203,8 @@ def check(document, args):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    for option in ("--sbom", "--schema-dir", "--programs", "--maps-dir", "--archive", "--installer"):
+    for option in ("--sbom", "--schema-dir", "--programs", "--installer-only", "--maps-dir", "--archive",
+                   "--installer"):
         parser.add_argument(option, required=True)
     args = parser.parse_args()
     with open(args.sbom, encoding="utf-8") as f:

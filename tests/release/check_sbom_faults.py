@@ -2,10 +2,14 @@
 """tests/release/check_sbom_faults.py BUILD_DIR SCHEMA_DIR WORKDIR
 
 The bill of materials and its check on the release build's own programs
-and maps (the archive made here from them, the installer package a
-stand-in file: the check only hashes it):
+and maps (the archive and the installer package made here from them, as
+./dev package makes them):
   - written twice from the same inputs, it is the same bytes, and the
     check passes;
+  - with one more program on the program list that neither the archive nor
+    the installer package carries, the check fails and names it;
+  - with an archive that also carries an installer-only program, the check
+    fails and names it;
   - with a linked file's component taken out, the check fails and names it;
   - against a map in which the program links one more toolchain library
     (libssp.a), the check fails and names it;
@@ -58,6 +62,7 @@ def main():
     maps = os.path.join(work, "maps")
     os.makedirs(maps)
     listing = os.path.join(build, "release-programs.txt")
+    installer_only = os.path.join(build, "release-installer-only.txt")
     with open(listing, encoding="utf-8") as f:
         programs = [line.strip() for line in f if line.strip()]
     for program in programs:
@@ -71,24 +76,36 @@ def main():
     result = run(*make_sbom, "notices", *common, "--output", notices)
     if result.returncode != 0:
         sys.exit(f"make_sbom.py notices failed: {result.stdout}{result.stderr}")
-    result = run(sys.executable, os.path.join(ROOT, "release", "make_release_zip.py"), "--programs", listing,
-                 "--readme", os.path.join(ROOT, "README.md"), "--admin-guide", os.path.join(ROOT, "docs", "admin-guide.md"),
-                 "--license", os.path.join(ROOT, "release", "LICENSE.txt"), "--notices", notices,
-                 "--output", archive, "--date", "946684800")
-    if result.returncode != 0:
-        sys.exit(f"make_release_zip.py failed: {result.stdout}{result.stderr}")
-    with open(installer, "wb") as f:
-        f.write(b"a stand-in for the installer package")
 
-    def write_bom(output, maps_dir=maps):
-        return run(*make_sbom, "bom", "--programs", listing, "--maps-dir", maps_dir, "--table", table,
+    def make_archive(output, only=installer_only):
+        result = run(sys.executable, os.path.join(ROOT, "release", "make_release_zip.py"), "--programs", listing,
+                     "--installer-only", only, "--readme", os.path.join(ROOT, "README.md"),
+                     "--admin-guide", os.path.join(ROOT, "docs", "admin-guide.md"),
+                     "--license", os.path.join(ROOT, "release", "LICENSE.txt"), "--notices", notices,
+                     "--fleet", os.path.join(ROOT, "fleet"), "--output", output, "--date", "946684800")
+        if result.returncode != 0:
+            sys.exit(f"make_release_zip.py failed: {result.stdout}{result.stderr}")
+
+    make_archive(archive)
+    with open(os.path.join(build, "release-help-link.txt"), encoding="utf-8") as f:
+        help_link = f.read().strip()
+    result = run(sys.executable, os.path.join(ROOT, "release", "make_msi.py"), "--archive", archive,
+                 "--programs", listing, "--installer-only", installer_only,
+                 "--wxs", os.path.join(ROOT, "release", "Kestrava.wxs"),
+                 "--icon", os.path.join(ROOT, "res", "pictures", "kestrava.ico"), "--version", "1.0",
+                 "--help-link", help_link, "--date", "946684800", "--output", installer)
+    if result.returncode != 0:
+        sys.exit(f"make_msi.py failed: {result.stdout}{result.stderr}")
+
+    def write_bom(output, maps_dir=maps, programs_listing=listing):
+        return run(*make_sbom, "bom", "--programs", programs_listing, "--maps-dir", maps_dir, "--table", table,
                    "--archive", archive, "--installer", installer, "--version", "1.0", "--date", "946684800",
                    "--output", output)
 
-    def check(sbom, maps_dir=maps):
+    def check(sbom, maps_dir=maps, programs_listing=listing, archive_file=archive):
         return run(sys.executable, os.path.join(ROOT, "tests", "release", "check_sbom.py"), "--sbom", sbom,
-                   "--schema-dir", schema_dir, "--programs", listing, "--maps-dir", maps_dir,
-                   "--archive", archive, "--installer", installer)
+                   "--schema-dir", schema_dir, "--programs", programs_listing, "--installer-only", installer_only,
+                   "--maps-dir", maps_dir, "--archive", archive_file, "--installer", installer)
 
     first, second = os.path.join(work, "first.cdx.json"), os.path.join(work, "second.cdx.json")
     for output in (first, second):
@@ -103,6 +120,41 @@ def main():
         print(result.stdout.strip())
         sys.exit(77)
     expect(result, True, "match the maps", "the bill of materials of the build passes its check")
+
+    # One more program on the list, which no release tool packs: a copy of
+    # a shipped one under a name of its own, its map beside the others.
+    extra_dir = os.path.join(work, "extra")
+    os.makedirs(extra_dir)
+    extra = os.path.join(extra_dir, "KestravaExtra.exe")
+    shutil.copy(programs[0], extra)
+    extra_maps = os.path.join(work, "maps-extra")
+    shutil.copytree(maps, extra_maps)
+    shutil.copy(os.path.join(maps, os.path.splitext(os.path.basename(programs[0]))[0] + ".map"),
+                os.path.join(extra_maps, "KestravaExtra.map"))
+    extra_listing = os.path.join(work, "programs-extra.txt")
+    with open(extra_listing, "w", encoding="utf-8") as f:
+        f.write("".join(f"{p}\n" for p in programs + [extra]))
+    with_extra = os.path.join(work, "with-extra-program.cdx.json")
+    result = write_bom(with_extra, extra_maps, extra_listing)
+    if result.returncode != 0:
+        sys.exit(f"make_sbom.py bom failed: {result.stdout}{result.stderr}")
+    expect(check(with_extra, extra_maps, extra_listing), False,
+           f"KestravaExtra.exe is not in {archive} (it is in neither the archive nor the installer package)",
+           "a program that neither the archive nor the installer package carries")
+
+    # An archive that carries the installer-only programs too.
+    with open(installer_only, encoding="utf-8") as f:
+        only_names = [line.strip() for line in f if line.strip()]
+    if not only_names:
+        failures.append(f"{installer_only} lists no program: the installer-only case checks nothing")
+    else:
+        nothing_only = os.path.join(work, "installer-only-none.txt")
+        open(nothing_only, "w").close()
+        archive_with_all = os.path.join(work, "Kestrava-all.zip")
+        make_archive(archive_with_all, nothing_only)
+        expect(check(first, archive_file=archive_with_all), False,
+               f"{only_names[0]} is in {archive_with_all}, but only the installer package may carry it",
+               "an installer-only program in the archive")
 
     # A linked file's component taken out (and every mention of it).
     with open(first, encoding="utf-8") as f:

@@ -1,45 +1,78 @@
 #!/bin/bash
-# tests/release/rebuild_and_compare.sh BUILD_DIR [JOBS]
+# tests/release/rebuild_and_compare.sh ROOT_DIST BUILD_DIR [JOBS]
 #
-# The release is reproducible: the source is copied to another folder (other
-# path, other length) and built there from nothing with the win32-release
-# preset, without the compiler cache, so every file is really compiled and
-# linked again, later than the first build. Each program and the archive
-# made from them must equal, byte for byte, those of BUILD_DIR (a build of
-# the same source with that preset), and no program may name either source
-# folder. The archive takes its entries' date from the last commit, as
-# ./dev package does, and so does the installer package made from it; the
-# bills of materials of the two must be the same bytes too.
+# The release command as a maintainer runs it, in a clean work tree, and
+# the release it makes is reproducible:
+#  - the source as it stands (committed or not; no build output) is copied
+#    to another folder (other path, other length) and committed there as
+#    one commit dated like this checkout's last one, the date ./dev package
+#    gives the archive's entries;
+#  - `./dev package` runs there from nothing (no build folder, no compiler
+#    cache, so every file is really compiled and linked again, later than
+#    the first build) and must exit 0 with every release file written
+#    (tests/release/check_dist.sh); each program must equal, byte for
+#    byte, BUILD_DIR's (a build of the same source with the win32-release
+#    preset), no program may name either source folder, and the archive,
+#    the installer package, the bill of materials and SHA256SUMS.txt must
+#    equal ROOT_DIST's (written by ./dev package in this checkout);
+#  - `./dev package --sign` runs there with a throwaway code-signing
+#    certificate and must exit 0 with every release file written, the
+#    programs and the installer package verifying against the certificate;
+#  - with a release tool there broken so that it packs no kestravac.exe,
+#    `./dev package` must fail.
 set -euo pipefail
-first=$(cd "$1" && pwd)
-jobs=${2:-2}
+root_dist=$(cd "$1" && pwd)
+first=$(cd "$2" && pwd)
+jobs=${3:-2}
 root=$(cd "$(dirname "$0")/../.." && pwd)
+version=$(cat "$first/release-version.txt")
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/kestrava-rebuild.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 second_root=$work/second-source-folder
 mkdir -p "$second_root"
 
-# The files of the source as they stand (committed or not; no build output).
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# The files of the source as they stand, as one commit with this
+# checkout's date.
 if git -C "$root" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
     (cd "$root" && git ls-files -z --cached --others --exclude-standard |
         tar --null --ignore-failed-read -T - -cf -) | tar -xf - -C "$second_root"
+    date=$(git -C "$root" log -1 --format=%ct)
 else
     tar -C "$root" --exclude=./build --exclude=./dist -cf - . | tar -xf - -C "$second_root"
+    date=${SOURCE_DATE_EPOCH:-946684800}
 fi
+git -C "$second_root" init -q
+git -C "$second_root" add -A
+GIT_COMMITTER_DATE="@$date +0000" GIT_AUTHOR_DATE="@$date +0000" \
+    git -C "$second_root" -c user.name="Kestrava release check" -c user.email=release-check@kestrava.invalid \
+    commit -q -m "the source as it stands"
+# The bill of materials' schemas, already fetched and checked by ./dev
+# here, so that the run does not fetch them again.
+mkdir -p "$second_root/build/tools"
+cp -r "$root/build/tools/cyclonedx-schema" "$second_root/build/tools/"
 
-echo "rebuilding the release in $second_root (no compiler cache)"
-(
-    cd "$second_root"
-    unset CMAKE_C_COMPILER_LAUNCHER CMAKE_CXX_COMPILER_LAUNCHER
-    cmake --preset win32-release >/dev/null
-    cmake --build --preset win32-release -j "$jobs" >"$work/build.log" 2>&1 || { tail -n 30 "$work/build.log"; exit 1; }
-)
+# package <log> [args...]: ./dev package in the clean tree.
+package() {
+    local log=$1; shift
+    (
+        cd "$second_root"
+        unset CMAKE_C_COMPILER_LAUNCHER CMAKE_CXX_COMPILER_LAUNCHER SOURCE_DATE_EPOCH
+        JOBS=$jobs ./dev package "$@"
+    ) >"$log" 2>&1
+}
+
+echo "./dev package in a clean work tree, $second_root (no build folder, no compiler cache)"
+if ! package "$work/package.log"; then
+    tail -n 30 "$work/package.log"
+    echo "FAIL: ./dev package exited non-zero in a clean work tree"
+    exit 1
+fi
 second=$second_root/build/win32-release
-
-date=$(git -C "$root" log -1 --format=%ct 2>/dev/null || echo 946684800)
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+"$root/tests/release/check_dist.sh" "$second_root/dist" "$version" || fail "./dev package did not write every release file"
 
 while IFS= read -r program; do
     [ -n "$program" ] || continue
@@ -58,58 +91,57 @@ while IFS= read -r program; do
     done
 done <"$first/release-programs.txt"
 
-# Each build's archive, installer package and bill of materials under the
-# same names, in a folder of its own.
-mkdir -p "$work/first" "$work/second"
-first_zip=$work/first/Kestrava-win32.zip second_zip=$work/second/Kestrava-win32.zip
-make_zip() { # source-root build-dir output
-    python3 "$1/release/make_sbom.py" notices --programs "$2/release-programs.txt" --maps-dir "$2" \
-        --table "$1/release/third_party.json" --output "$(dirname "$3")/THIRD-PARTY-NOTICES.txt" >/dev/null
-    python3 "$1/release/make_release_zip.py" --programs "$2/release-programs.txt" \
-        --installer-only "$2/release-installer-only.txt" \
-        --readme "$1/README.md" --admin-guide "$1/docs/admin-guide.md" --license "$1/release/LICENSE.txt" \
-        --notices "$(dirname "$3")/THIRD-PARTY-NOTICES.txt" --output "$3" --date "$date" >/dev/null
-}
-make_zip "$root" "$first" "$first_zip"
-make_zip "$second_root" "$second" "$second_zip"
-if cmp -s "$first_zip" "$second_zip"; then
-    echo "archive: identical, SHA-256 $(sha256sum <"$first_zip" | cut -d' ' -f1)"
+for name in "Kestrava-$version-win32.zip" "Kestrava-$version-x86.msi" "Kestrava-$version.cdx.json" SHA256SUMS.txt \
+    "Kestrava-$version.msi.txt" winget/Kestrava.Kestrava.yaml winget/Kestrava.Kestrava.installer.yaml \
+    winget/Kestrava.Kestrava.locale.en-US.yaml; do
+    if cmp -s "$root_dist/$name" "$second_root/dist/$name"; then
+        echo "$name: identical, SHA-256 $(sha256sum <"$root_dist/$name" | cut -d' ' -f1)"
+    else
+        fail "$name differs between the two releases; first differing bytes (offset, octal values):"
+        cmp -l "$root_dist/$name" "$second_root/dist/$name" | head -n 8 || true
+    fi
+done
+
+# The signed release, with a throwaway self-signed code-signing certificate.
+openssl req -x509 -newkey rsa:2048 -sha256 -days 2 -nodes -subj "/CN=Kestrava release check" \
+    -addext extendedKeyUsage=codeSigning -addext keyUsage=digitalSignature \
+    -keyout "$work/signer.key" -out "$work/signer.pem" 2>/dev/null
+password="check-$RANDOM-$RANDOM"
+openssl pkcs12 -export -inkey "$work/signer.key" -in "$work/signer.pem" -out "$work/signer.pfx" -passout "pass:$password"
+echo "./dev package --sign in the same work tree"
+if KESTRAVA_SIGN_PASSWORD=$password package "$work/package-signed.log" --sign "$work/signer.pfx"; then
+    "$root/tests/release/check_dist.sh" "$second_root/dist" "$version" --signed || fail "./dev package --sign did not write every release file"
+    python3 -m zipfile -e "$second_root/dist/Kestrava-$version-win32.zip" "$work/signed"
+    msiextract -C "$work/signed-msi" "$second_root/dist/Kestrava-$version-x86.msi" >/dev/null
+    signed=("$second_root/dist/Kestrava-$version-x86.msi")
+    while IFS= read -r name; do
+        [ -n "$name" ] || continue
+        found=$(find "$work/signed" "$work/signed-msi" -name "$(basename "$name")" -type f | head -n1)
+        [ -n "$found" ] && signed+=("$found") || fail "$(basename "$name") is in neither signed release file"
+    done <"$first/release-programs.txt"
+    for file in "${signed[@]}"; do
+        osslsigncode verify -CAfile "$work/signer.pem" -in "$file" >/dev/null 2>&1 ||
+            fail "$(basename "$file") of the signed release does not verify against the signing certificate"
+    done
+    echo "signed release: ${#signed[@]} files verify against the signing certificate"
 else
-    fail "the archives of the two builds differ"
+    tail -n 30 "$work/package-signed.log"
+    fail "./dev package --sign exited non-zero in a clean work tree"
 fi
 
-# The installer package of each archive, made from each source folder some
-# seconds apart: wixl's own package code and clock time must not get in.
-first_msi=$work/first/Kestrava-x86.msi second_msi=$work/second/Kestrava-x86.msi
-make_msi() { # source-root build-dir archive output
-    python3 "$1/release/make_msi.py" --archive "$3" --programs "$2/release-programs.txt" --wxs "$1/release/Kestrava.wxs" \
-        --icon "$1/res/pictures/kestrava.ico" --version "$(cat "$2/release-version.txt")" \
-        --help-link "$(cat "$2/release-help-link.txt")" --date "$date" --output "$4" >/dev/null
-}
-make_msi "$root" "$first" "$first_zip" "$first_msi"
-sleep 2
-make_msi "$second_root" "$second" "$second_zip" "$second_msi"
-if cmp -s "$first_msi" "$second_msi"; then
-    echo "installer package: identical, SHA-256 $(sha256sum <"$first_msi" | cut -d' ' -f1)"
+# A release tool that packs no kestravac.exe: the release command fails.
+sed -i 's/^    programs = \[p for p in programs if os.path.basename(p) not in installer_only\]$/&\n    programs = [p for p in programs if os.path.basename(p) != "kestravac.exe"]/' \
+    "$second_root/release/make_release_zip.py"
+if ! grep -q '!= "kestravac.exe"' "$second_root/release/make_release_zip.py"; then
+    fail "could not break the archive's writer for the test: its program filter has changed"
+elif package "$work/package-broken.log"; then
+    fail "./dev package exited 0 with an archive that has no kestravac.exe"
+elif ! said=$(grep -m1 "kestravac\.exe" "$work/package-broken.log"); then
+    tail -n 20 "$work/package-broken.log"
+    fail "./dev package with an archive that has no kestravac.exe failed without naming it"
 else
-    fail "the installer packages of the two builds differ; first differing bytes (offset, octal values):"
-    cmp -l "$first_msi" "$second_msi" | head -n 8 || true
-fi
-
-# The bill of materials of each: the same bytes.
-make_sbom() { # source-root build-dir folder
-    python3 "$1/release/make_sbom.py" bom --programs "$2/release-programs.txt" --maps-dir "$2" \
-        --table "$1/release/third_party.json" --archive "$3/Kestrava-win32.zip" --installer "$3/Kestrava-x86.msi" \
-        --version "$(cat "$2/release-version.txt")" --date "$date" --output "$3/Kestrava.cdx.json" >/dev/null
-}
-make_sbom "$root" "$first" "$work/first"
-make_sbom "$second_root" "$second" "$work/second"
-if cmp -s "$work/first/Kestrava.cdx.json" "$work/second/Kestrava.cdx.json"; then
-    echo "bill of materials: identical, SHA-256 $(sha256sum <"$work/first/Kestrava.cdx.json" | cut -d' ' -f1)"
-else
-    fail "the bills of materials of the two builds differ:"
-    diff "$work/first/Kestrava.cdx.json" "$work/second/Kestrava.cdx.json" | head -n 20 || true
+    echo "./dev package with an archive that has no kestravac.exe: failed, as it must ($said)"
 fi
 
 [ "$failures" -eq 0 ] || exit 1
-echo "reproducible: two builds in two folders gave the same programs, archive, installer package and bill of materials"
+echo "release: ./dev package and ./dev package --sign work in a clean work tree; two builds in two folders gave the same programs, archive, installer package, bill of materials and SHA256SUMS.txt"

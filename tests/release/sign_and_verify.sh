@@ -41,7 +41,7 @@ python3 "$root/release/make_sbom.py" notices --programs "$listing" --maps-dir "$
     --table "$root/release/third_party.json" --output THIRD-PARTY-NOTICES.txt >/dev/null
 python3 "$root/release/make_release_zip.py" --programs signed/programs.txt \
     --installer-only "$build/release-installer-only.txt" --readme "$root/README.md" --admin-guide "$root/docs/admin-guide.md" \
-    --license "$root/release/LICENSE.txt" --notices THIRD-PARTY-NOTICES.txt \
+    --license "$root/release/LICENSE.txt" --notices THIRD-PARTY-NOTICES.txt --fleet "$root/fleet" \
     --output Kestrava-signed-win32.zip --date 946684800 >/dev/null
 python3 -m zipfile -e Kestrava-signed-win32.zip unpacked
 
@@ -80,11 +80,14 @@ if (cd unpacked && sha256sum --quiet -c SHA256SUMS.txt); then
 else
     fail "SHA256SUMS.txt does not match the archive's files"
 fi
-[ "$(wc -l <unpacked/SHA256SUMS.txt)" -eq $((count + 4)) ] || fail "SHA256SUMS.txt does not list every program and the four texts"
+fleet_files=$(find "$root/fleet" -type f | wc -l)
+[ "$(wc -l <unpacked/SHA256SUMS.txt)" -eq $((count + 4 + fleet_files)) ] ||
+    fail "SHA256SUMS.txt does not list every program, the four texts and the $fleet_files files of the fleet kit"
 
 # The installer package, made from the signed programs' archive and signed
 # after it, as ./dev package --sign does.
-python3 "$root/release/make_msi.py" --archive Kestrava-signed-win32.zip --programs signed/programs.txt --wxs "$root/release/Kestrava.wxs" \
+python3 "$root/release/make_msi.py" --archive Kestrava-signed-win32.zip --programs signed/programs.txt \
+    --installer-only "$build/release-installer-only.txt" --wxs "$root/release/Kestrava.wxs" \
     --icon "$root/res/pictures/kestrava.ico" --version "$(cat "$build/release-version.txt")" \
     --help-link "$(cat "$build/release-help-link.txt")" --date 946684800 --output Kestrava-x86.msi >/dev/null
 echo "$PWD/Kestrava-x86.msi" >msi.txt

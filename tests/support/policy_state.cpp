@@ -1,7 +1,7 @@
 #include <iomanip>
 
 #include "tests/support/system_state.h"
-#include "update/eventlog/change_event.h"
+#include "update/change/change_event.h"
 #include "update/policy/auto_update_policy.h"
 #include "update/policy/registry_key.h"
 

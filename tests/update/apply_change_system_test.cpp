@@ -13,7 +13,7 @@
 #include "tests/support/refusing_writer.h"
 #include "tests/support/system_state.h"
 #include "update/status/auto_update_status.h"
-#include "update/eventlog/change_event_log.h"
+#include "update/change/change_event_log.h"
 #include "update/change/change_lock.h"
 #include "update/service/service_defaults.h"
 #include "update/service/update_service.h"

@@ -1,4 +1,4 @@
-#include "update/eventlog/change_event.h"
+#include "update/change/change_event.h"
 
 #include <gtest/gtest.h>
 
@@ -47,18 +47,25 @@ TEST(ChangeEventTest, EachOutcomeHasItsOwnIdAndAMatchingType) {
     EXPECT_EQ(kGuardPutBackEvent.dwMessageId >> 30, 1u);
     seen.insert(kGuardPutBackEvent.dwMessageId);
     seen.insert(kGuardBackOffEvent.dwMessageId);
+    // Its stops on its own: errors, 1009 and 1010.
+    for (const auto& [kind, shownId] : {std::pair{kGuardLocationRefusedEvent, 1009u}, std::pair{kGuardFailedEvent, 1010u}}) {
+        EXPECT_EQ(kind.dwMessageId & 0xFFFF, shownId);
+        EXPECT_EQ(kind.wType, kEventTypeError);
+        EXPECT_EQ(kind.dwMessageId >> 30, 3u);
+        EXPECT_TRUE(seen.insert(kind.dwMessageId).second);
+    }
     // A change of the controls has events of its own.
     const struct {
         ChangeOutcome outcome;
         unsigned shownId;
         std::uint16_t wType;
     } controls[] = {
-        {ChangeOutcome::Applied, 1009, kEventTypeInformation},
-        {ChangeOutcome::Unchanged, 1010, kEventTypeInformation},
-        {ChangeOutcome::Refused, 1011, kEventTypeError},
-        {ChangeOutcome::FailedNotPutBack, 1012, kEventTypeError},
-        {ChangeOutcome::Busy, 1013, kEventTypeWarning},
-        {ChangeOutcome::AppliedOtherSourceDiffers, 1014, kEventTypeWarning},
+        {ChangeOutcome::Applied, 1011, kEventTypeInformation},
+        {ChangeOutcome::Unchanged, 1012, kEventTypeInformation},
+        {ChangeOutcome::Refused, 1013, kEventTypeError},
+        {ChangeOutcome::FailedNotPutBack, 1014, kEventTypeError},
+        {ChangeOutcome::Busy, 1015, kEventTypeWarning},
+        {ChangeOutcome::AppliedOtherSourceDiffers, 1016, kEventTypeWarning},
     };
     for (const auto& c : controls) {
         SCOPED_TRACE(c.shownId);
@@ -69,8 +76,8 @@ TEST(ChangeEventTest, EachOutcomeHasItsOwnIdAndAMatchingType) {
         EXPECT_EQ(severity == 1 ? kEventTypeInformation : severity == 2 ? kEventTypeWarning : kEventTypeError,
                   kind.wType);
         EXPECT_TRUE(seen.insert(kind.dwMessageId).second);
-        EXPECT_NE(std::find(std::begin(kHistoryEventIds), std::end(kHistoryEventIds), c.shownId),
-                  std::end(kHistoryEventIds))
+        EXPECT_NE(std::find(kHistoryEventMessageIds.begin(), kHistoryEventMessageIds.end(), kind.dwMessageId),
+                  kHistoryEventMessageIds.end())
             << "in the history";
     }
     EXPECT_EQ(seen, std::set<std::uint32_t>(kChangeEventMessageIds.begin(), kChangeEventMessageIds.end()));
@@ -229,15 +236,67 @@ TEST(ChangeEventTest, TheGuardsPutBackAndBackOff) {
     EXPECT_FALSE(PolicyShowsChange(ChangeKind::KeepServiceDisabled, {},
                                    ReadMachine({Stored(kRegDword, {0, 0, 0, 0}), {}, {}}, manual).policy));
 
-    const ChangeEventStrings backOff =
-        MakeGuardBackOffEventStrings(putBack.before, 5, "2026-12-16 03:00:00 UTC");
-    const std::array<const char*, 13> backOffFields = {"kept by the guard", "5", "2026-12-16 03:00:00 UTC", "1",
-                                                       "absent", "absent", "manual", "1", "absent", "absent",
-                                                       "manual", "-", "-"};
+    GuardBackOff seen;
+    seen.tries = 5;
+    seen.busyTries = 2;
+    seen.periodSeconds = 5400;
+    seen.standDownSeconds = 2 * 24 * 3600;
+    seen.retryAt = "2026-12-18 03:00:00 UTC";
+    seen.owner = "Not known.";
+    const ChangeEventStrings backOff = MakeGuardBackOffEventStrings(putBack.before, seen);
+    const std::array<const char*, 13> backOffFields = {"kept by the guard", "5", "2026-12-18 03:00:00 UTC", "1",
+                                                       "absent", "absent", "manual", "1 hour 30 minutes", "2",
+                                                       "2 days", "Not known.", "-", "-"};
     for (std::size_t i = 0; i < backOffFields.size(); ++i) {
         EXPECT_EQ(backOff.fields[i], backOffFields[i]) << "%" << (i + 3);
     }
     EXPECT_EQ(backOff.dwError, 0u);
+}
+
+// When the guard stops on its own: what it found or the step that failed,
+// with its error where there is one; the machine as it is, twice.
+TEST(ChangeEventTest, TheGuardsStopOnItsOwn) {
+    const ServiceFacts manual{ServicePresence::Present, 0, kServiceDemandStart, std::nullopt, kServiceStopped};
+    const StatusReport machine = ReadMachine({Stored(kRegDword, {1, 0, 0, 0}), {}, {}}, manual);
+    const struct {
+        const char* step;
+        std::uint32_t dwError;
+        const char* errorField;
+    } cases[] = {
+        {"C:\\Tools\\KestravaGuard.exe: BUILTIN\\Users may write", 0, "-"},
+        {"wait for the next change", 6, "6"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        const ChangeEventStrings stop = MakeGuardStopEventStrings(machine, c.step, c.dwError);
+        const std::array<const char*, 13> fields = {"kept by the guard", "-", "-", "1", "absent", "absent", "manual",
+                                                    "1", "absent", "absent", "manual", c.step, c.errorField};
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            EXPECT_EQ(stop.fields[i], fields[i]) << "%" << (i + 3);
+        }
+        EXPECT_EQ(stop.dwError, c.dwError);
+    }
+}
+
+TEST(ChangeEventTest, DurationsInTheirTwoLargestUnits) {
+    const struct {
+        std::uint64_t seconds;
+        const char* text;
+    } cases[] = {
+        {0, "0 seconds"},
+        {1, "1 second"},
+        {12, "12 seconds"},
+        {90, "1 minute 30 seconds"},
+        {3600, "1 hour"},
+        {5400, "1 hour 30 minutes"},
+        {3600 + 5, "1 hour"},                // no "0 minutes", and no seconds after it
+        {24 * 3600, "1 day"},
+        {2 * 24 * 3600 + 3 * 3600 + 7, "2 days 3 hours"},
+        {7 * 24 * 3600, "7 days"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DurationText(c.seconds), c.text) << c.seconds;
+    }
 }
 
 }  // namespace

@@ -68,6 +68,16 @@ TEST(ChangeHistoryTest, KestravaEventsAreReadByTheirIdTable) {
     EXPECT_EQ(AsciiShown(entry.to), "NoAutoUpdate 1, AUOptions 3, NoAutoRebootWithLoggedOnUsers 1, "
                                     "service start disabled");
 
+    // Each event that records a change is read, by the number Event Viewer
+    // shows; the guard's back-off warning (1008) records none.
+    for (const std::uint32_t dwEventId : {0x400003E8u, 0x400003E9u, 0xC00003EAu, 0x800003EBu, 0xC00003ECu,
+                                          0x800003EDu, 0x800003EEu, 0x400003EFu, 0x800003F0u, 0x000003E8u}) {
+        SCOPED_TRACE(dwEventId);
+        RecordSpec spec = test::KestravaEventSpec(1'796'267'640, "disable", "manual", "disabled");
+        spec.dwEventId = dwEventId;
+        EXPECT_EQ(IsKestravaHistoryEvent(Parsed(spec)), (dwEventId & 0xFFFF) != 1008);
+    }
+
     RecordSpec notOurs = test::KestravaEventSpec(1'796'267'640, "disable", "manual", "disabled");
     notOurs.dwEventId = 999;
     EXPECT_FALSE(IsKestravaHistoryEvent(Parsed(notOurs)));
@@ -82,7 +92,7 @@ TEST(ChangeHistoryTest, AControlsChangeShowsTheControlsValues) {
     RecordSpec spec = test::KestravaEventSpec(1'796'267'640, "pause 35 days", "manual", "manual");
     spec.strings[3] = "PauseFeatureUpdatesStartTime absent, PauseQualityUpdatesStartTime absent";
     spec.strings[4] = "PauseFeatureUpdatesStartTime 2026-12-18, PauseQualityUpdatesStartTime 2026-12-18";
-    for (const std::uint32_t id : {0x400003F1u, 0x400003F2u, 0xC00003F3u, 0xC00003F4u, 0x800003F5u, 0x800003F6u}) {
+    for (const std::uint32_t id : {0x400003F3u, 0x400003F4u, 0xC00003F5u, 0xC00003F6u, 0x800003F7u, 0x800003F8u}) {
         SCOPED_TRACE(id & 0xFFFF);
         spec.dwEventId = id;
         const EventRecord record = Parsed(spec);
@@ -94,20 +104,51 @@ TEST(ChangeHistoryTest, AControlsChangeShowsTheControlsValues) {
     }
 }
 
-// The scan keeps what matches, newest first as fed, and stops at the first
-// record before the period or at the record limit.
-TEST(ChangeHistoryTest, TheScanStopsAtThePeriodsStartAndAtItsLimit) {
+// A record that names CONTOSO\Administrator in its strings but carries no
+// SID names no account: the strings are what its writer chose.
+TEST(ChangeHistoryTest, AnAccountComesOnlyFromTheRecordsSid) {
+    RecordSpec forged = test::KestravaEventSpec(1'796'267'640, "enable", "disabled", "automatic");
+    forged.strings[1] = "CONTOSO\\Administrator";
+    forged.sid.clear();
+    const HistoryEntry unsigned_ = MakeHistoryEntry(Parsed(forged));
+    EXPECT_EQ(unsigned_.account, u"");
+    EXPECT_EQ(unsigned_.sid, "");
+    EXPECT_EQ(AsciiShown(unsigned_.action), "enable");
+
+    forged.sid = test::LocalSystemSid();
+    const HistoryEntry withSid = MakeHistoryEntry(Parsed(forged));
+    EXPECT_EQ(withSid.account, u"S-1-5-18");  // until the reader looks it up
+    EXPECT_EQ(withSid.sid, "S-1-5-18");
+}
+
+// The scan keeps what matches within the period, newest first as fed, and
+// leaves the log only after 1000 records in a row before the period, or at
+// the record limit.
+TEST(ChangeHistoryTest, TheScanLeavesAfterARunOfOldRecordsAndAtItsLimit) {
     LogScan scan("System", kNow, 1, u"Windows Update");
     EXPECT_TRUE(scan.Add(Parsed(StartChange({"Windows Update", "disabled", "demand start"}, kNow - 60))));
     EXPECT_TRUE(scan.Add(Parsed(StartChange({"Print Spooler", "disabled", "auto start"}, kNow - 120))));
     EXPECT_TRUE(scan.Add(Parsed(StartChange({"Windows Update", "demand start", "disabled"}, kNow - 86400))));
-    EXPECT_FALSE(scan.Add(Parsed(StartChange({"Windows Update", "auto start", "demand start"}, kNow - 86401))));
-    ASSERT_EQ(scan.Entries().size(), 2u);
+    // A clock once set back: 999 records that look a year old, then recent
+    // ones again.
+    const EventRecord old = Parsed(StartChange({"Windows Update", "auto start", "demand start"}, kNow - 365 * 86400));
+    for (int i = 0; i < 999; ++i) {
+        ASSERT_TRUE(scan.Add(old)) << i;
+    }
+    EXPECT_TRUE(scan.Add(Parsed(StartChange({"Windows Update", "auto start", "disabled"}, kNow - 86400))));
+    // Now 1000 in a row: the 1000th ends the search.
+    for (int i = 0; i < 999; ++i) {
+        ASSERT_TRUE(scan.Add(old)) << i;
+    }
+    EXPECT_FALSE(scan.Add(old));
+    ASSERT_EQ(scan.Entries().size(), 3u);
     EXPECT_EQ(AsciiShown(scan.Entries()[0].to), "demand start");
-    EXPECT_EQ(scan.Search().nScanned, 3u);
+    EXPECT_EQ(AsciiShown(scan.Entries()[2].to), "disabled");
+    EXPECT_EQ(scan.Entries()[2].time, kNow - 86400);
+    EXPECT_EQ(scan.Search().nScanned, 2003u);
     EXPECT_FALSE(scan.Search().bLimitReached);
-    EXPECT_EQ(DescribeSearch(scan.Search(), 1), "the System log: 3 records back to 2026-12-02 04:14 UTC of the last "
-                                                "1 day");
+    EXPECT_EQ(DescribeSearch(scan.Search(), 1), "the System log: 2003 records back to 2025-12-03 04:14 UTC of the "
+                                                "last 1 day");
 
     LogScan big("Application", kNow, 30, u"");
     const EventRecord other = Parsed(StartChange({"Print Spooler", "disabled", "auto start"}, kNow));

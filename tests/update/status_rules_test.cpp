@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "update/service/service_defaults.h"
+
 namespace kestrava {
 namespace {
 

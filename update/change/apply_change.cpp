@@ -1,9 +1,9 @@
 #include "update/change/apply_change.h"
 
 #include "common/trace.h"
-#include "update/controls/control_store.h"
-#include "update/eventlog/change_event_log.h"
+#include "update/change/change_event_log.h"
 #include "update/change/change_lock.h"
+#include "update/controls/control_store.h"
 #include "update/guard/guard_rule.h"
 #include "update/status/machine_facts_reader.h"
 #include "update/sources/policy_sources_reader.h"
@@ -34,6 +34,24 @@ StepResult SwitchUpdateService(bool enable) {
         }
     }
     return result;
+}
+
+// Reads the other policy sources into result.policySources, those that set
+// other values than the after-read shows into result.policyConflicts, and
+// where there is one, turns an applied change into
+// ChangeOutcome::AppliedOtherSourceDiffers.
+void NoteOtherPolicySources(ChangeResult& result) {
+    result.policySources = ReadPolicySources();
+    // Only what this change wrote: another source's other settings are the
+    // status's to show, not a reason for this change's exit code.
+    std::vector<const char*> written;
+    for (const ControlWrite& write : result.controlWrites) {
+        written.push_back(ControlValueName(write.value));
+    }
+    result.policyConflicts = ConflictsAbout(
+        result.policySources, FindPolicyConflicts(result.policySources, result.after.policy, result.after.controls),
+        result.kind == ChangeKind::Controls, written);
+    result.outcome = OutcomeWithOtherSources(result.outcome, !result.policyConflicts.empty());
 }
 
 void RunPolicyStep(const ChangeRequest& request, RegistryWriter& writer, ChangeResult& result) {
@@ -82,7 +100,7 @@ void RunServiceStep(const ChangeRequest& request, const ServiceStartConfig& defa
     result.bDelayedStartSet = change.bDelayedSet;
 }
 
-ChangeResult MakeChange(const ChangeRequest& request, RegistryWriter& writer) {
+ChangeResult MakeChange(const ChangeRequest& request, RegistryWriter& writer, HANDLE giveUp) {
     ChangeResult result;
     result.kind = request.kind;
     ServiceStartConfig defaults{};
@@ -93,10 +111,14 @@ ChangeResult MakeChange(const ChangeRequest& request, RegistryWriter& writer) {
         result.dwStartTypeWanted = request.kind == ChangeKind::Enable ? SERVICE_AUTO_START : SERVICE_DISABLED;
     }
 
-    ChangeLock lock(request.dwWaitMs);
+    ChangeLock lock(request.dwWaitMs, giveUp);
     switch (lock.State()) {
     case LockState::TimedOut:
         result.outcome = ChangeOutcome::Busy;
+        return result;
+    case LockState::GaveUp:
+        result.outcome = ChangeOutcome::Busy;
+        result.bGaveUp = true;
         return result;
     case LockState::Unavailable:
         // Without the lock no change is safe; nothing was touched.
@@ -147,15 +169,28 @@ ChangeResult ApplyChange(const ChangeRequest& request) {
     return ApplyChange(request, writer);
 }
 
-ChangeResult ApplyChange(const ChangeRequest& request, RegistryWriter& writer) {
-    ChangeResult result = MakeChange(request, writer);
-    if (result.bNothingToKeep) {
-        return result;  // nothing was done, so there is nothing to log
+namespace {
+
+ChangeResult ApplyAndLog(const ChangeRequest& request, RegistryWriter& writer, HANDLE giveUp) {
+    ChangeResult result = MakeChange(request, writer, giveUp);
+    if (result.bNothingToKeep || result.bGaveUp || (result.outcome == ChangeOutcome::Busy && !request.bLogBusy)) {
+        return result;  // nothing was done, or the caller wants no event for this busy try
     }
     // Once the lock is released: logging holds nobody up, and whatever it
     // meets leaves the outcome as it is.
     result.eventLog = LogChangeEvent(request, result);
     return result;
+}
+
+}  // namespace
+
+ChangeResult ApplyChange(const ChangeRequest& request, RegistryWriter& writer) {
+    return ApplyAndLog(request, writer, nullptr);
+}
+
+ChangeResult ApplyChange(const ChangeRequest& request, HANDLE giveUp) {
+    SystemRegistryWriter writer;
+    return ApplyAndLog(request, writer, giveUp);
 }
 
 }  // namespace kestrava

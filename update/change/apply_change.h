@@ -17,10 +17,14 @@ namespace kestrava {
 // and releases the lock before it returns, so the caller may show or print
 // the result without holding anyone up. Nothing is touched when the lock
 // is busy or cannot be had. Every call then writes one event of its
-// outcome to the Application log (update/eventlog/change_event_log.h).
+// outcome to the Application log (update/change/change_event_log.h),
+// except a busy one when request.bLogBusy is false.
 ChangeResult ApplyChange(const ChangeRequest& request);
 // The same with the registry writes of the policy step going through writer
 // (tests refuse one of them part-way).
 ChangeResult ApplyChange(const ChangeRequest& request, RegistryWriter& writer);
+// The same with the wait for the lock given up as soon as giveUp (an
+// event) is signalled: then nothing is touched or logged (bGaveUp).
+ChangeResult ApplyChange(const ChangeRequest& request, HANDLE giveUp);
 
 }  // namespace kestrava

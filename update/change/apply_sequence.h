@@ -66,6 +66,9 @@ struct ChangeRequest {
     AutoUpdatePolicy policy{};   // what enable and disable write; not used by defaults
     ControlsRequest controls{};  // what a Controls change writes
     std::uint32_t dwWaitMs = 0;  // how long to wait for another change to finish
+    // False: a busy refusal writes no event (Kestrava Guard, which retries
+    // soon, logs one per stand-down).
+    bool bLogBusy = true;
 };
 
 // The result of one step: done, or the Windows error code that stopped it.
@@ -101,6 +104,9 @@ struct ChangeResult {
     // (the policy no longer turns updates off, or the service is disabled
     // already); nothing was touched and no event is written.
     bool bNothingToKeep = false;
+    // The wait for the lock was given up when asked (the guard stops):
+    // nothing was touched and no event is written.
+    bool bGaveUp = false;
     // The other owners of these settings, read after the after-read (not
     // read when busy or refused before the before-read), and those of them
     // that set other values than the after-read shows.

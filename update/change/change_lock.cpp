@@ -110,7 +110,7 @@ LockNamespace ChangeLock::NamespaceInUse() {
     return HasPrivateNamespaces(Kernel32()) ? LockNamespace::Private : LockNamespace::Global;
 }
 
-ChangeLock::ChangeLock(DWORD dwWaitMs) {
+ChangeLock::ChangeLock(DWORD dwWaitMs, HANDLE giveUp) {
     const Kernel32Functions& api = Kernel32();
     if (HasPrivateNamespaces(api)) {
         m_hNamespace = CreateOrOpenNamespace(api);
@@ -137,11 +137,15 @@ ChangeLock::ChangeLock(DWORD dwWaitMs) {
         return;
     }
 
-    switch (::WaitForSingleObject(m_mutex.Get(), dwWaitMs)) {
+    const HANDLE handles[2] = {m_mutex.Get(), giveUp};
+    switch (::WaitForMultipleObjects(giveUp != nullptr ? 2 : 1, handles, FALSE, dwWaitMs)) {
     case WAIT_OBJECT_0:
         m_State = LockState::Acquired;
         return;
-    case WAIT_ABANDONED:
+    case WAIT_OBJECT_0 + 1:
+        m_State = LockState::GaveUp;
+        break;
+    case WAIT_ABANDONED_0:
         KTRACE("%s - The previous holder ended without releasing the lock", kName);
         m_State = LockState::AcquiredAfterAbandon;
         return;

@@ -19,6 +19,7 @@ enum class LockState : std::uint8_t {
     // handle is closed a mutex is gone, and a later change finds a new one.
     AcquiredAfterAbandon,
     TimedOut,              // still held by another change when the wait ran out
+    GaveUp,                // the wait ended early, when the caller's event was signalled
     Unavailable,           // the lock could not be made or opened (Error() says why)
 };
 
@@ -30,8 +31,9 @@ enum class LockNamespace : std::uint8_t {
 
 class ChangeLock {
 public:
-    // Takes the lock, waiting at most dwWaitMs (0: not at all).
-    explicit ChangeLock(DWORD dwWaitMs);
+    // Takes the lock, waiting at most dwWaitMs (0: not at all), and no
+    // longer than until giveUp (an event, or null) is signalled.
+    explicit ChangeLock(DWORD dwWaitMs, HANDLE giveUp = nullptr);
     ~ChangeLock();
     ChangeLock(const ChangeLock&) = delete;
     ChangeLock& operator=(const ChangeLock&) = delete;

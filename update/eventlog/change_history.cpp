@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
+#include "common/ascii_text.h"
 #include "common/civil_time.h"
 #include "common/text_append.h"
-#include "update/eventlog/change_event.h"
+#include "update/eventlog/event_ids.h"
 #include "update/service/update_service_name.h"
 
 namespace kestrava {
@@ -18,14 +19,6 @@ char16_t Lower(char16_t unit) {
 bool SameIgnoringCase(const std::u16string& a, const std::u16string& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
                                               [](char16_t x, char16_t y) { return Lower(x) == Lower(y); });
-}
-
-std::u16string Wide(const char* ascii) {
-    std::u16string text;
-    for (; *ascii != '\0'; ++ascii) {
-        text += static_cast<char16_t>(static_cast<unsigned char>(*ascii));
-    }
-    return text;
 }
 
 std::uint16_t LowId(const EventRecord& record) {
@@ -44,7 +37,7 @@ HistoryEntry EntryOf(const EventRecord& record) {
     entry.time = record.dwTimeWritten;
     entry.wEventId = LowId(record);
     entry.sid = SidText(record.userSid);
-    entry.account = Wide(entry.sid.c_str());
+    entry.account = WidenAscii(entry.sid);
     return entry;
 }
 
@@ -62,6 +55,11 @@ std::u16string MachineText(const EventRecord& record, std::size_t first) {
            s[first + 2] + u", service start " + s[first + 3];
 }
 
+bool IsControlsEvent(const EventRecord& record) {
+    return std::any_of(kControlsEventMessageIds.begin(), kControlsEventMessageIds.end(),
+                       [&record](std::uint32_t dwMessageId) { return EventViewerId(dwMessageId) == LowId(record); });
+}
+
 }  // namespace
 
 bool IsUpdateServiceStartChange(const EventRecord& record, const std::u16string& displayName) {
@@ -69,17 +67,17 @@ bool IsUpdateServiceStartChange(const EventRecord& record, const std::u16string&
         return false;
     }
     if (record.strings.size() >= 4) {
-        return SameIgnoringCase(record.strings[3], Wide(kUpdateServiceName));
+        return SameIgnoringCase(record.strings[3], WidenAscii(kUpdateServiceName));
     }
     return !displayName.empty() && SameIgnoringCase(record.strings[0], displayName);
 }
 
 bool IsKestravaHistoryEvent(const EventRecord& record) {
-    if (!SameIgnoringCase(record.source, Wide(kEventSourceName))) {
+    if (!SameIgnoringCase(record.source, WidenAscii(kEventSourceName))) {
         return false;
     }
-    return std::find(std::begin(kHistoryEventIds), std::end(kHistoryEventIds), LowId(record)) !=
-           std::end(kHistoryEventIds);
+    return std::any_of(kHistoryEventMessageIds.begin(), kHistoryEventMessageIds.end(),
+                       [&record](std::uint32_t dwMessageId) { return EventViewerId(dwMessageId) == LowId(record); });
 }
 
 HistoryEntry MakeHistoryEntry(const EventRecord& record) {
@@ -89,17 +87,18 @@ HistoryEntry MakeHistoryEntry(const EventRecord& record) {
     HistoryEntry entry = EntryOf(record);
     entry.kind = HistoryEntryKind::KestravaChange;
     if (record.strings.size() == kChangeEventStringCount) {
-        // %2 the account, %3 the action, %6-%9 before, %10-%13 after.
-        if (entry.account.empty()) {
-            entry.account = record.strings[1];
+        // The account %2 names is the writer's word: only the SID gives one.
+        entry.action = record.strings[InsertionNumber(ChangeEventField::Action) - 1];
+        if (IsControlsEvent(record)) {
+            // A change of the controls: %4 and %5 are their values.
+            entry.from = record.strings[InsertionNumber(ChangeEventField::Behaviour) - 1];
+            entry.to = record.strings[InsertionNumber(ChangeEventField::Restart) - 1];
+        } else {
+            entry.from = MachineText(record, InsertionNumber(ChangeEventField::NoAutoUpdateBefore) - 1);
+            entry.to = MachineText(record, InsertionNumber(ChangeEventField::NoAutoUpdateAfter) - 1);
         }
-        entry.action = record.strings[2];
-        const bool bControls = entry.wEventId >= kFirstControlsEventId && entry.wEventId <= kLastControlsEventId;
-        // A change of the controls: %4 and %5 are their values.
-        entry.from = bControls ? record.strings[3] : MachineText(record, 5);
-        entry.to = bControls ? record.strings[4] : MachineText(record, 9);
     } else {
-        entry.action = u"event " + Wide(DecimalText(entry.wEventId).c_str());
+        entry.action = u"event " + WidenAscii(DecimalText(entry.wEventId));
     }
     return entry;
 }
@@ -133,12 +132,19 @@ LogScan::LogScan(std::string logName, std::int64_t now, std::uint32_t days, std:
 }
 
 bool LogScan::Add(const EventRecord& record) {
-    if (static_cast<std::int64_t>(record.dwTimeWritten) < m_periodStart) {
-        return false;
-    }
     ++m_search.nScanned;
-    m_search.oldestSeen = record.dwTimeWritten;
-    m_keep(record, m_displayName, m_entries);
+    const std::int64_t time = record.dwTimeWritten;
+    if (!m_search.oldestSeen || time < *m_search.oldestSeen) {
+        m_search.oldestSeen = time;
+    }
+    if (time < m_periodStart) {
+        if (++m_nOldInARow >= kOldRecordsToLeaveLog) {
+            return false;
+        }
+    } else {
+        m_nOldInARow = 0;
+        m_keep(record, m_displayName, m_entries);
+    }
     if (m_search.nScanned >= kMaxScannedRecords) {
         m_search.bLimitReached = true;
         return false;

@@ -26,13 +26,34 @@ inline constexpr std::uint32_t kMaxHistoryDays = 3650;
 inline constexpr std::size_t kMaxScannedRecords = 50000;
 inline constexpr std::uint32_t kMaxScanMilliseconds = 3000;
 
+// A search leaves a log only after this many records in a row older than
+// the period, not at the first: a log is in the order of writing, and a
+// clock once set back (a machine that starts with its clock reset, until
+// it sets its time) leaves records that look old among recent ones. Such a
+// start writes tens, at most a few hundred records before the time is
+// right again; the run costs little next to kMaxScannedRecords.
+inline constexpr std::size_t kOldRecordsToLeaveLog = 1000;
+
+// The most accounts a history looks up by SID, each once: a real history
+// names few accounts (the system, a few administrators); forged records
+// that each name another SID get their SIDs shown, not a look-up each.
+inline constexpr std::size_t kMaxAccountLookups = 32;
+
 enum class HistoryEntryKind : std::uint8_t { ServiceStartType, KestravaChange };
 
+// Who wrote an entry's record: a start-type change is the service manager's
+// own record in the System log, which ordinary users cannot write; the
+// Application log takes entries from any local program under any source
+// name, so a Kestrava entry is what a program writing as "Kestrava"
+// recorded, its account included.
 struct HistoryEntry {
     HistoryEntryKind kind = HistoryEntryKind::ServiceStartType;
     std::int64_t time = 0;  // when the log wrote it, seconds since 1970-01-01 UTC
     std::string localTime;  // "2026-12-03 03:14", the reader's local time of it
-    std::u16string account; // DOMAIN\user, or the SID where it does not resolve; empty: none recorded
+    // DOMAIN\user of the record's SID, or the SID where it was not looked up
+    // or does not resolve; empty when the record carries no SID (never
+    // taken from the record's strings, which its writer chose)
+    std::u16string account;
     std::string sid;        // "S-1-5-18"; empty when the record carries none
     std::uint16_t wEventId = 0;
     std::u16string action;  // a Kestrava change: "enable", "disable", "defaults"
@@ -49,7 +70,7 @@ bool IsUpdateServiceStartChange(const EventRecord& record, const std::u16string&
 bool IsKestravaHistoryEvent(const EventRecord& record);
 
 // The entry of a matching record; account is the SID's text until the
-// reader resolves it.
+// reader looks it up.
 HistoryEntry MakeHistoryEntry(const EventRecord& record);
 
 // What a search keeps of a record: adds its entry to entries and says
@@ -70,15 +91,15 @@ struct LogSearch {
     std::string logName;             // "System", "Application"
     std::string problem;             // why it could not be opened or read; empty when it could
     std::size_t nScanned = 0;        // records looked at
-    std::optional<std::int64_t> oldestSeen;  // the time of the oldest record looked at
+    std::optional<std::int64_t> oldestSeen;  // the earliest time of the records looked at
     bool bLimitReached = false;      // left at the record or time limit before the period's start
     bool bDamaged = false;           // left at a damaged record
     std::string damage;              // what was wrong with it
 };
 
-// Feeds one log's records, newest first, and keeps what keep matches.
-// Stops (Add returns false) at the first record older than the period, and
-// after kMaxScannedRecords.
+// Feeds one log's records, newest first, and keeps what keep matches
+// within the period. Stops (Add returns false) after kOldRecordsToLeaveLog
+// records in a row older than the period, and after kMaxScannedRecords.
 class LogScan {
 public:
     LogScan(std::string logName, std::int64_t now, std::uint32_t days, std::u16string serviceDisplayName,
@@ -95,6 +116,7 @@ private:
     std::int64_t m_periodStart;
     std::u16string m_displayName;
     RecordKeeper m_keep;
+    std::size_t m_nOldInARow = 0;
     std::vector<HistoryEntry> m_entries;
 };
 
@@ -112,6 +134,9 @@ struct ChangeHistory {
     std::uint32_t nDays = kDefaultHistoryDays;
     std::vector<LogSearch> searches;   // System, then Application
     std::vector<HistoryEntry> entries; // newest first
+    // Entries whose SID was not looked up (kMaxAccountLookups reached, or
+    // the search's time up): they show the SID.
+    std::size_t nAccountsNotLookedUp = 0;
 };
 
 // Both logs' entries in one timeline, newest first (the later record first

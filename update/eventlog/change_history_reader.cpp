@@ -3,11 +3,12 @@
 #include <sddl.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/account_name.h"
+#include "common/ascii_text.h"
 #include "common/civil_time.h"
-#include "common/floor_divide.h"
 #include "common/system_error_text.h"
 #include "common/win32_handles.h"
 #include "update/service/service_handle.h"
@@ -21,13 +22,13 @@ namespace {
 // the largest a record can be.
 constexpr DWORD kReadBufferBytes = 64 * 1024;
 constexpr DWORD kLargestRecordBytes = 1024 * 1024;
-
+// DOMAIN\name: each part is at most 256 characters.
+constexpr std::size_t kAccountNameChars = 2 * 256 + 2;
 
 std::int64_t Now() {
     FILETIME now;
     GetSystemTimeAsFileTime(&now);
-    const std::int64_t ticks = static_cast<std::int64_t>(ULARGE_INTEGER{{now.dwLowDateTime, now.dwHighDateTime}}.QuadPart);
-    return FloorDivide(ticks - kUnixEpochAsFileTime, kFileTimeTicksPerSecond).quotient;
+    return UnixSecondsFromFileTime(ULARGE_INTEGER{{now.dwLowDateTime, now.dwHighDateTime}}.QuadPart);
 }
 
 // The minute of a time in this machine's local time, by the time-zone
@@ -43,44 +44,58 @@ std::string LocalMinute(std::int64_t time) {
         !SystemTimeToFileTime(&local, &localFile)) {
         return MinuteText(time) + " UTC";
     }
-    const ULARGE_INTEGER localTicks{{localFile.dwLowDateTime, localFile.dwHighDateTime}};
-    return MinuteText(FloorDivide(static_cast<std::int64_t>(localTicks.QuadPart) - kUnixEpochAsFileTime, kFileTimeTicksPerSecond).quotient);
+    return MinuteText(UnixSecondsFromFileTime(ULARGE_INTEGER{{localFile.dwLowDateTime, localFile.dwHighDateTime}}.QuadPart));
 }
 
-// DOMAIN\name of a SID's text; empty where it does not resolve.
+// DOMAIN\name of a SID's text, or the SID where it does not resolve.
 std::u16string AccountName(const std::string& sidText) {
-    std::wstring wide(sidText.begin(), sidText.end());
-    PSID sid = nullptr;
-    if (!ConvertStringSidToSidW(wide.c_str(), &sid)) {
-        return {};
+    const std::u16string wide = WidenAscii(sidText);
+    LocalMemory<PSID> sid;
+    wchar_t name[kAccountNameChars];
+    if (!ConvertStringSidToSidW(reinterpret_cast<LPCWSTR>(wide.c_str()), sid.Receive()) ||
+        !GetAccountName(sid.Get(), name, ARRAYSIZE(name))) {
+        return wide;
     }
-    wchar_t name[256];
-    wchar_t domain[256];
-    DWORD cchName = ARRAYSIZE(name);
-    DWORD cchDomain = ARRAYSIZE(domain);
-    SID_NAME_USE use;
-    std::u16string account;
-    if (LookupAccountSidW(nullptr, sid, name, &cchName, domain, &cchDomain, &use)) {
-        if (cchDomain != 0) {
-            account.assign(reinterpret_cast<const char16_t*>(domain), cchDomain);
-            account += u'\\';
+    return reinterpret_cast<const char16_t*>(name);
+}
+
+// The accounts of one history, each SID looked up once, at most
+// kMaxAccountLookups of them.
+class AccountNames {
+public:
+    // The account of sid, looked up unless bMayLookUp is false or the
+    // look-ups are used up; nullptr then.
+    const std::u16string* Find(const std::string& sid, bool bMayLookUp) {
+        for (const auto& known : m_names) {
+            if (known.first == sid) {
+                return &known.second;
+            }
         }
-        account.append(reinterpret_cast<const char16_t*>(name), cchName);
+        if (!bMayLookUp || m_names.size() >= kMaxAccountLookups) {
+            return nullptr;
+        }
+        m_names.emplace_back(sid, AccountName(sid));
+        return &m_names.back().second;
     }
-    LocalFree(sid);
-    return account;
+
+private:
+    std::vector<std::pair<std::string, std::u16string>> m_names;
+};
+
+// Whether a log's search, begun at started, still has time.
+bool InTime(ULONGLONG started, const EventLogFunctions& api) {
+    return api.milliseconds() - started < kMaxScanMilliseconds;
 }
 
 // Reads one log backwards into scan, until the scan has enough, the log
 // ends, a record is damaged or the time is up.
-void ScanLog(const wchar_t* logName, LogScan& scan, const EventLogFunctions& api) {
+void ScanLog(const wchar_t* logName, LogScan& scan, ULONGLONG started, const EventLogFunctions& api) {
     SetLastError(0);
     const HANDLE log = api.open(nullptr, logName);
     if (log == nullptr) {
         scan.SetProblem(SystemErrorText(GetLastError()));
         return;
     }
-    const ULONGLONG started = GetTickCount64();
     std::vector<BYTE> buffer(kReadBufferBytes);
     for (;;) {
         DWORD cbRead = 0;
@@ -111,7 +126,7 @@ void ScanLog(const wchar_t* logName, LogScan& scan, const EventLogFunctions& api
         if (!bMore || cbRead == 0) {
             break;
         }
-        if (GetTickCount64() - started > kMaxScanMilliseconds) {
+        if (!InTime(started, api)) {
             scan.SetTimeLimitReached();
             break;
         }
@@ -126,15 +141,10 @@ std::u16string UpdateServiceDisplayName() {
     if (!manager) {
         return {};
     }
-    wchar_t serviceName[16];
-    std::size_t i = 0;
-    for (; kUpdateServiceName[i] != '\0'; ++i) {
-        serviceName[i] = static_cast<wchar_t>(kUpdateServiceName[i]);
-    }
-    serviceName[i] = L'\0';
+    const std::u16string serviceName = WidenAscii(kUpdateServiceName);
     wchar_t name[256];
     DWORD cchName = ARRAYSIZE(name);
-    if (!GetServiceDisplayNameW(manager.Get(), serviceName, name, &cchName)) {
+    if (!GetServiceDisplayNameW(manager.Get(), reinterpret_cast<LPCWSTR>(serviceName.c_str()), name, &cchName)) {
         return {};
     }
     return std::u16string(reinterpret_cast<const char16_t*>(name), cchName);
@@ -151,31 +161,30 @@ ChangeHistory ReadHistory(std::uint32_t nDays, std::size_t nLogs, RecordKeeper k
     const std::u16string displayName = UpdateServiceDisplayName();
     const wchar_t* const names[] = {L"System", L"Application"};
     const char* const asciiNames[] = {"System", "Application"};
+    AccountNames accounts;
     for (std::size_t i = 0; i < nLogs; ++i) {
+        const ULONGLONG started = api.milliseconds();
         LogScan scan(asciiNames[i], now, nDays, displayName, keep);
-        ScanLog(names[i], scan, api);
+        ScanLog(names[i], scan, started, api);
+        // Newest first: where the look-ups run out, the older entries show SIDs.
+        for (HistoryEntry& entry : scan.Entries()) {
+            if (entry.sid.empty()) {
+                continue;
+            }
+            if (const std::u16string* account = accounts.Find(entry.sid, InTime(started, api))) {
+                entry.account = *account;
+            } else {
+                ++history.nAccountsNotLookedUp;
+            }
+        }
         history.searches.push_back(scan.Search());
         for (HistoryEntry& entry : scan.Entries()) {
             history.entries.push_back(std::move(entry));
         }
     }
     SortNewestFirst(history.entries);
-
-    // Few accounts make changes: the last one looked up is kept.
-    std::string lastSid;
-    std::u16string lastName;
     for (HistoryEntry& entry : history.entries) {
         entry.localTime = LocalMinute(entry.time);
-        if (entry.sid.empty()) {
-            continue;
-        }
-        if (entry.sid != lastSid) {
-            lastSid = entry.sid;
-            lastName = AccountName(entry.sid);
-        }
-        if (!lastName.empty()) {
-            entry.account = lastName;
-        }
     }
     return history;
 }

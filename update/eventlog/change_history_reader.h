@@ -12,18 +12,22 @@
 
 namespace kestrava {
 
-// The event log functions the reader calls. The programs use the system's;
-// test programs give their own to feed records that Wine's empty logs
-// cannot hold.
+// The event log functions the reader calls, and its clock for the time
+// limit. The programs use the system's; test programs give their own to
+// feed records that Wine's empty logs cannot hold, and a clock that has
+// the time run out.
 struct EventLogFunctions {
     HANDLE(WINAPI* open)(LPCWSTR, LPCWSTR) = &::OpenEventLogW;
     BOOL(WINAPI* read)(HANDLE, DWORD, DWORD, LPVOID, DWORD, DWORD*, DWORD*) = &::ReadEventLogW;
     BOOL(WINAPI* close)(HANDLE) = &::CloseEventLog;
+    ULONGLONG(WINAPI* milliseconds)() = &::GetTickCount64;
 };
 
 // The history of the last nDays days from the System and Application
-// logs, newest first, with each account looked up and each time in local
-// time as well.
+// logs, newest first, each time in local time as well. Each log's search
+// ends kMaxScanMilliseconds after it began, the look-ups of its entries'
+// accounts included: once the time is up, or kMaxAccountLookups SIDs have
+// been looked up, an entry shows its SID.
 ChangeHistory ReadChangeHistory(std::uint32_t nDays, const EventLogFunctions& api = {});
 
 // The same of the System log and the service's start-type changes only:

@@ -1,5 +1,6 @@
 #include "update/eventlog/event_record.h"
 
+#include "common/ascii_text.h"
 #include "common/text_append.h"
 
 namespace kestrava {
@@ -52,10 +53,7 @@ std::string AsciiShown(const std::u16string& text) {
         if (unit >= 0x20 && unit < 0x7F) {
             shown += static_cast<char>(unit);
         } else {
-            shown += "\\u";
-            for (int shift = 12; shift >= 0; shift -= 4) {
-                shown += "0123456789abcdef"[(unit >> shift) & 0xF];
-            }
+            AppendUnicodeEscape(shown, unit);
         }
     }
     return shown;

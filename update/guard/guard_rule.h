@@ -19,6 +19,7 @@ namespace kestrava {
 #define KESTRAVA_GUARD_SERVICE_NAME "KestravaGuard"
 #define KESTRAVA_GUARD_SERVICE_KEY_PATH "SYSTEM\\CurrentControlSet\\Services\\" KESTRAVA_GUARD_SERVICE_NAME
 inline constexpr char kGuardServiceName[] = KESTRAVA_GUARD_SERVICE_NAME;
+inline constexpr wchar_t kGuardServiceNameW[] = L"" KESTRAVA_GUARD_SERVICE_NAME;
 inline constexpr char kGuardDisplayName[] = "Kestrava Guard";
 inline constexpr char kGuardServiceKeyPath[] = KESTRAVA_GUARD_SERVICE_KEY_PATH;
 inline constexpr char kGuardParametersKeyPath[] = KESTRAVA_GUARD_SERVICE_KEY_PATH "\\Parameters";
@@ -26,6 +27,7 @@ inline constexpr char kGuardParametersKeyPath[] = KESTRAVA_GUARD_SERVICE_KEY_PAT
 #undef KESTRAVA_GUARD_SERVICE_NAME
 inline constexpr char kGuardPutBackCountValue[] = "PutBackCount";  // REG_DWORD
 inline constexpr char kGuardLastPutBackValue[] = "LastPutBack";    // REG_QWORD, FILETIME (UTC)
+inline constexpr char kGuardBudgetValue[] = "PutBackBudget";       // REG_BINARY, update/guard/budget_record.h
 
 // The action of its events, and what the window says while it runs.
 inline constexpr char kGuardActionText[] = "kept by the guard";

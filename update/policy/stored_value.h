@@ -1,15 +1,18 @@
-// A registry value as values: absent, or its type and its bytes exactly as
-// stored. Portable: no Windows header.
+// One registry value exactly as stored: absent, or its type and its bytes.
+// What the policy's reads, writes and undo carry, and what a report shows.
+// Portable: no Windows header.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "common/fact_text.h"
 
 namespace kestrava {
 
+// One stored value: absent, or its type and its bytes exactly as stored.
 struct StoredValue {
     bool bPresent = false;
     std::uint32_t dwType = kRegNone;

@@ -1,11 +1,15 @@
-// Windows' own start configuration of the Windows Update service, by
-// Windows version: what "back to the defaults" sets. Portable: no Windows
-// header.
+// The Windows Update service's start types as values: which count as
+// enabled, and Windows' own start configuration by Windows version (what
+// "back to the defaults" sets). Portable: no Windows header.
 #pragma once
 
 #include <cstdint>
 
 namespace kestrava {
+
+// Any start type but SERVICE_DISABLED (4) counts as enabled, including
+// on-demand start.
+bool IsServiceStartTypeEnabled(std::uint32_t dwStartType);
 
 struct ServiceStartConfig {
     std::uint32_t dwStartType;  // SERVICE_AUTO_START or SERVICE_DEMAND_START

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "common/trace.h"
+#include "update/service/service_defaults.h"
 #include "update/service/service_handle.h"
-#include "update/status/status_rules.h"
 
 namespace kestrava {
 

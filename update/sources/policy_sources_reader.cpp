@@ -230,18 +230,4 @@ std::vector<PolicySource> ReadPolicySources() {
     return sources;
 }
 
-void NoteOtherPolicySources(ChangeResult& result) {
-    result.policySources = ReadPolicySources();
-    // Only what this change wrote: another source's other settings are the
-    // status's to show, not a reason for this change's exit code.
-    std::vector<const char*> written;
-    for (const ControlWrite& write : result.controlWrites) {
-        written.push_back(ControlValueName(write.value));
-    }
-    result.policyConflicts = ConflictsAbout(
-        result.policySources, FindPolicyConflicts(result.policySources, result.after.policy, result.after.controls),
-        result.kind == ChangeKind::Controls, written);
-    result.outcome = OutcomeWithOtherSources(result.outcome, !result.policyConflicts.empty());
-}
-
 }  // namespace kestrava

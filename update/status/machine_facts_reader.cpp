@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "common/ascii_text.h"
 #include "update/controls/control_store.h"
 #include "update/status/auto_update_status.h"
 #include "update/policy/policy_store.h"
@@ -101,7 +102,8 @@ bool MedicServiceExists() {
     if (!manager) {
         return false;
     }
-    return GetServiceDisplayNameW(manager.Get(), L"WaaSMedicSvc", name, &cchName) != FALSE ||
+    const std::u16string medic = WidenAscii(kMedicServiceName);
+    return GetServiceDisplayNameW(manager.Get(), reinterpret_cast<LPCWSTR>(medic.c_str()), name, &cchName) != FALSE ||
            GetLastError() == ERROR_INSUFFICIENT_BUFFER;
 }
 

@@ -3,6 +3,7 @@
 #include "common/text_append.h"
 #include "update/controls/control_notes.h"
 #include "update/policy/auto_update_policy.h"
+#include "update/service/service_defaults.h"
 
 namespace kestrava {
 

@@ -2,14 +2,6 @@
 
 namespace kestrava {
 
-namespace {
-constexpr std::uint32_t kServiceDisabled = 4;  // SERVICE_DISABLED
-}  // namespace
-
-bool IsServiceStartTypeEnabled(std::uint32_t dwStartType) {
-    return dwStartType != kServiceDisabled;
-}
-
 bool NeedsServiceCheck(StatusRead policyUpdatesOn) {
     return policyUpdatesOn.value_or(true);
 }

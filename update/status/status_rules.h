@@ -11,10 +11,6 @@ namespace kestrava {
 // read failed.
 using StatusRead = std::optional<bool>;
 
-// Any start type but SERVICE_DISABLED (4) counts as enabled, including
-// on-demand start.
-bool IsServiceStartTypeEnabled(std::uint32_t dwStartType);
-
 // The service is asked only when the policy does not already say off.
 // policyUpdatesOn: GetRegistryValue's flag (true when "NoAutoUpdate" is 0).
 bool NeedsServiceCheck(StatusRead policyUpdatesOn);

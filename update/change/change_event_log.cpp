@@ -1,11 +1,12 @@
-#include "update/eventlog/change_event_log.h"
+#include "update/change/change_event_log.h"
 
 #include "common/account_name.h"
+#include "common/ascii_text.h"
 #include "common/system_error_text.h"
 #include "common/win32_handles.h"
 #include "kestrava_events.h"
 #include "kestrava_version.h"
-#include "update/eventlog/change_event.h"
+#include "update/change/change_event.h"
 #include "update/policy/registry_key.h"
 
 namespace kestrava {
@@ -16,7 +17,8 @@ static_assert(MSG_CHANGE_APPLIED == kMsgChangeApplied && MSG_CHANGE_UNCHANGED ==
               MSG_CHANGE_REFUSED == kMsgChangeRefused && MSG_CHANGE_SERVICE_NOT_SWITCHED == kMsgChangeServiceNotSwitched &&
               MSG_CHANGE_NOT_PUT_BACK == kMsgChangeNotPutBack && MSG_CHANGE_BUSY == kMsgChangeBusy &&
               MSG_CHANGE_OTHER_SOURCE_DIFFERS == kMsgChangeOtherSourceDiffers &&
-              MSG_GUARD_PUT_BACK == kMsgGuardPutBack && MSG_GUARD_BACKING_OFF == kMsgGuardBackingOff);
+              MSG_GUARD_PUT_BACK == kMsgGuardPutBack && MSG_GUARD_BACKING_OFF == kMsgGuardBackingOff &&
+              MSG_GUARD_LOCATION_REFUSED == kMsgGuardLocationRefused && MSG_GUARD_FAILED == kMsgGuardFailed);
 static_assert(MSG_CONTROLS_APPLIED == kMsgControlsApplied && MSG_CONTROLS_UNCHANGED == kMsgControlsUnchanged &&
               MSG_CONTROLS_REFUSED == kMsgControlsRefused && MSG_CONTROLS_NOT_PUT_BACK == kMsgControlsNotPutBack &&
               MSG_CONTROLS_BUSY == kMsgControlsBusy &&
@@ -34,21 +36,17 @@ constexpr std::size_t kProgramString = 0;
 constexpr std::size_t kAccountString = 1;
 constexpr std::size_t kErrorTextString = 15;
 
-// Appends ASCII text to a wide field, cutting what does not fit.
-void Append(wchar_t* field, std::size_t cch, const char* text) {
-    std::size_t at = lstrlenW(field);
-    for (; *text != '\0' && at + 1 < cch; ++text) {
-        field[at++] = static_cast<unsigned char>(*text);
-    }
-    field[at] = L'\0';
-}
-
 void AppendWide(wchar_t* field, std::size_t cch, const wchar_t* text) {
     std::size_t at = lstrlenW(field);
     for (; *text != L'\0' && at + 1 < cch; ++text) {
         field[at++] = *text;
     }
     field[at] = L'\0';
+}
+
+// Appends ASCII text to a wide field, cutting what does not fit.
+void Append(wchar_t* field, std::size_t cch, const char* text) {
+    AppendWide(field, cch, reinterpret_cast<const wchar_t*>(WidenAscii(text).c_str()));
 }
 
 // "kestravac.exe 3.0": the file that made the change, and its version.
@@ -163,16 +161,25 @@ bool IsKestravaMessageFile(HMODULE module) {
 
 namespace {
 
+// Who keeps the event source registered: the window and kestravac, never
+// Kestrava Guard, which runs as SYSTEM. The package registers the source for
+// it, and reading the recorded message file would load a path from the
+// registry (a UNC path there makes the machine account authenticate to its
+// server).
+enum class SourceRegistration : std::uint8_t { Keep, LeaveAlone };
+
 // One event with the sixteen insertion strings: the program, the account
 // and the error text from the system, the rest from made.
 StepResult ReportKestravaEvent(const ChangeEventKind& kind, const ChangeEventStrings& made,
-                               ReportEventFunction report) {
+                               SourceRegistration registration, ReportEventFunction report) {
     wchar_t programPath[1024];
     const DWORD cchPath = GetModuleFileNameW(nullptr, programPath, ARRAYSIZE(programPath));
     if (cchPath == 0 || cchPath >= ARRAYSIZE(programPath)) {
         programPath[0] = L'\0';
     }
-    KeepSourceRegistered(programPath);
+    if (registration == SourceRegistration::Keep) {
+        KeepSourceRegistered(programPath);
+    }
 
     // The token's user goes into the event's user field.
     alignas(TOKEN_USER) BYTE tokenUser[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
@@ -216,12 +223,21 @@ StepResult LogChangeEvent(const ChangeRequest& request, const ChangeResult& resu
                                request.kind == ChangeKind::Controls
                                    ? MakeControlsEventStrings(request.controls, result)
                                    : MakeChangeEventStrings(request.kind, request.policy, result),
+                               request.kind == ChangeKind::KeepServiceDisabled ? SourceRegistration::LeaveAlone
+                                                                               : SourceRegistration::Keep,
                                report);
 }
 
-StepResult LogGuardBackOffEvent(const StatusReport& machine, std::size_t putBacks, const char* retryAt,
+StepResult LogGuardBackOffEvent(const StatusReport& machine, const GuardBackOff& backOff,
                                 ReportEventFunction report) {
-    return ReportKestravaEvent(kGuardBackOffEvent, MakeGuardBackOffEventStrings(machine, putBacks, retryAt), report);
+    return ReportKestravaEvent(kGuardBackOffEvent, MakeGuardBackOffEventStrings(machine, backOff),
+                               SourceRegistration::LeaveAlone, report);
+}
+
+StepResult LogGuardStopEvent(const ChangeEventKind& kind, const StatusReport& machine, const char* failedStep,
+                             std::uint32_t dwError, ReportEventFunction report) {
+    return ReportKestravaEvent(kind, MakeGuardStopEventStrings(machine, failedStep, dwError),
+                               SourceRegistration::LeaveAlone, report);
 }
 
 }  // namespace kestrava

@@ -1,5 +1,6 @@
-#include "update/eventlog/change_event.h"
+#include "update/change/change_event.h"
 
+#include "common/floor_divide.h"
 #include "common/text_append.h"
 #include "update/guard/guard_rule.h"
 
@@ -125,19 +126,67 @@ ChangeEventKind ChangeEventKindOf(ChangeKind kind, ChangeOutcome outcome) {
     return ChangeEventKindOf(outcome);
 }
 
-ChangeEventStrings MakeGuardBackOffEventStrings(const StatusReport& machine, std::size_t putBacks,
-                                                const std::string& retryAt) {
-    // The back-off reuses the change event's fields: %4 the put-backs in the
-    // last hour, %5 when the guard tries again.
+ChangeEventStrings MakeGuardBackOffEventStrings(const StatusReport& machine, const GuardBackOff& backOff) {
+    ChangeEventStrings strings;
+    strings[BackOffEventField::Action] = kGuardActionText;
+    strings[BackOffEventField::Tries] = DecimalText(backOff.tries);
+    strings[BackOffEventField::RetryAt] = backOff.retryAt;
+    constexpr MachineFields kNow = {ChangeEventField::NoAutoUpdateBefore, ChangeEventField::AUOptionsBefore,
+                                    ChangeEventField::NoAutoRebootBefore, ChangeEventField::StartTypeBefore};
+    static_assert(static_cast<std::size_t>(kNow.noAutoUpdate) ==
+                      static_cast<std::size_t>(BackOffEventField::NoAutoUpdate) &&
+                  static_cast<std::size_t>(kNow.startType) == static_cast<std::size_t>(BackOffEventField::StartType));
+    PutMachine(machine, true, kNow, strings);
+    strings[BackOffEventField::PeriodSeen] = DurationText(backOff.periodSeconds);
+    strings[BackOffEventField::BusyTries] = DecimalText(backOff.busyTries);
+    strings[BackOffEventField::StandDownLength] = DurationText(backOff.standDownSeconds);
+    strings[BackOffEventField::Owner] = backOff.owner;
+    strings[BackOffEventField::FailedStep] = kNone;
+    strings[BackOffEventField::ErrorCode] = kNone;
+    return strings;
+}
+
+ChangeEventStrings MakeGuardStopEventStrings(const StatusReport& machine, const std::string& failedStep,
+                                             std::uint32_t dwError) {
     ChangeEventStrings strings;
     strings[ChangeEventField::Action] = kGuardActionText;
-    strings[ChangeEventField::Behaviour] = DecimalText(putBacks);
-    strings[ChangeEventField::Restart] = retryAt;
+    strings[ChangeEventField::Behaviour] = kNone;
+    strings[ChangeEventField::Restart] = kNone;
     PutMachine(machine, true, kBefore, strings);
     PutMachine(machine, true, kAfter, strings);
-    strings[ChangeEventField::FailedStep] = kNone;
-    strings[ChangeEventField::ErrorCode] = kNone;
+    strings[ChangeEventField::FailedStep] = failedStep;
+    strings.dwError = dwError;
+    strings[ChangeEventField::ErrorCode] = dwError != 0 ? DecimalText(dwError) : kNone;
     return strings;
+}
+
+std::string DurationText(std::uint64_t seconds) {
+    struct Unit {
+        std::uint32_t seconds;
+        const char* one;
+        const char* many;
+    };
+    constexpr Unit kUnits[] = {
+        {24 * 60 * 60, "day", "days"}, {60 * 60, "hour", "hours"}, {60, "minute", "minutes"}, {1, "second", "seconds"}};
+    std::string text;
+    std::int64_t left = static_cast<std::int64_t>(seconds);
+    int parts = 0;
+    for (const Unit& unit : kUnits) {
+        const FloorQuotient split = FloorDivide(left, unit.seconds);
+        left = split.remainder;
+        if (split.quotient == 0 && !(unit.seconds == 1 && parts == 0)) {
+            if (parts > 0) {
+                break;  // "1 day 5 seconds" would read as more precise than it is
+            }
+            continue;
+        }
+        AppendParts(text, parts > 0 ? " " : "", DecimalText(static_cast<std::uint64_t>(split.quotient)), " ",
+                    split.quotient == 1 ? unit.one : unit.many);
+        if (++parts == 2) {
+            break;
+        }
+    }
+    return text;
 }
 
 ChangeEventStrings MakeChangeEventStrings(ChangeKind kind, const AutoUpdatePolicy& asked, const ChangeResult& result) {
