@@ -1,7 +1,6 @@
 #include "update/controls/pause_dates.h"
 
 #include "common/civil_time.h"
-#include "update/controls/update_controls.h"
 
 namespace kestrava {
 

@@ -10,6 +10,9 @@
 
 namespace kestrava {
 
+// The longest pause: Windows pauses 35 days from the start date.
+inline constexpr std::uint32_t kMaxPauseDays = 35;
+
 // The start date a pause of nDays (1 to 35) from today is written with.
 std::int64_t PauseStartDay(std::int64_t today, std::uint32_t nDays);
 

@@ -1,7 +1,6 @@
 #include "update/controls/update_controls.h"
 
 #include "common/text_append.h"
-#include "update/controls/pause_dates.h"
 
 namespace kestrava {
 

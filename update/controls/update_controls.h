@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "update/controls/pause_dates.h"
 #include "update/policy/stored_value.h"
 
 namespace kestrava {
@@ -55,8 +56,7 @@ inline constexpr const char* ControlValueName(ControlValue value) {
     return kControlValueNames[static_cast<std::size_t>(value)];
 }
 
-// The documented ranges.
-inline constexpr std::uint32_t kMaxPauseDays = 35;  // Windows pauses 35 days from the start date
+// The documented ranges (the pause's, kMaxPauseDays, with its dates).
 inline constexpr std::uint32_t kMaxFeatureDeferralDays = 365;
 inline constexpr std::uint32_t kMaxQualityDeferralDays = 30;
 inline constexpr std::array<const char*, 2> kPinProducts = {"Windows 10", "Windows 11"};
