@@ -5,13 +5,11 @@
 #include <windows.h>
 
 #include "update/policy/auto_update_policy.h"
+#include "update/policy/registry_value_set.h"
+#include "update/policy/registry_view.h"
 #include "update/policy/registry_writer.h"
 
 namespace kestrava {
-
-// Nonzero when this is a 32-bit process on 64-bit Windows; 0 otherwise and
-// when the system cannot tell.
-BOOL Check64bitSystem();
 
 // Reads "NoAutoUpdate". Returns 1 and sets bAutoUpdateOn (1 when the number
 // stored is 0) on success; returns 0 and leaves bAutoUpdateOn alone when
@@ -25,15 +23,6 @@ BOOL GetRegistryValue(BOOL& bAutoUpdateOn);
 // created it), and the result is 0.
 BOOL WriteAutoUpdatePolicy(const AutoUpdatePolicy& policy);
 BOOL WriteAutoUpdatePolicy(const AutoUpdatePolicy& policy, RegistryWriter& writer);
-
-// The outcome of a change to the three policy values, which is all or
-// nothing.
-struct PolicyChange {
-    LSTATUS status = ERROR_SUCCESS;  // the failure that stopped it; ERROR_SUCCESS when done
-    bool bLeftAsItWas = true;        // after a failure: what was changed has been put back
-
-    explicit operator bool() const { return status == ERROR_SUCCESS; }
-};
 
 // WriteAutoUpdatePolicy with the reason of a failure.
 PolicyChange WritePolicyValues(const AutoUpdatePolicy& policy, RegistryWriter& writer);
@@ -49,9 +38,5 @@ struct PolicyRemoval {
 };
 PolicyRemoval RemovePolicyValues();
 PolicyRemoval RemovePolicyValues(RegistryWriter& writer);
-
-// The registry view the policy key is opened in: 64 in a 64-bit process and
-// in a 32-bit one under WOW64, else 32.
-unsigned PolicyRegistryView();
 
 }  // namespace kestrava

@@ -3,7 +3,9 @@
 #include <string>
 
 #include "common/trace.h"
+#include "update/policy/auto_update_policy.h"
 #include "update/policy/registry_key.h"
+#include "update/policy/registry_view.h"
 #include "update/policy/stored_registry_value.h"
 
 namespace kestrava {

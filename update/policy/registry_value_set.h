@@ -6,11 +6,18 @@
 
 #include <vector>
 
-#include "update/policy/policy_store.h"
 #include "update/policy/registry_writer.h"
 #include "update/policy/stored_value.h"
 
 namespace kestrava {
+
+// The outcome of a change to a set of values, which is all or nothing.
+struct PolicyChange {
+    LSTATUS status = ERROR_SUCCESS;  // the failure that stopped it; ERROR_SUCCESS when done
+    bool bLeftAsItWas = true;        // after a failure: what was changed has been put back
+
+    explicit operator bool() const { return status == ERROR_SUCCESS; }
+};
 
 // One value to write as given, or to remove when wanted is absent.
 struct RegistryValueWrite {
