@@ -25,6 +25,15 @@ PolicySource Mdm(std::uint32_t allowAutoUpdate) {
     return source;
 }
 
+// Agrees with the policy key, and defers feature updates: a control the
+// guard leaves alone, which does not start the service.
+PolicySource MdmThatDefers() {
+    PolicySource source = Mdm(kMdmAutoUpdateOff);
+    source.values.push_back(
+        {ControlValueName(ControlValue::DeferFeatureDays), PolEntry{PolEntryState::Set, kRegDword, 30, true}});
+    return source;
+}
+
 PolicySource UnreadableDomainObject() {
     PolicySource source;
     source.kind = PolicySourceKind::DomainGroupPolicy;
@@ -43,6 +52,8 @@ TEST(RevertOwnerTest, NamesASourceThatSetsOtherValuesOrSaysNoneWasFound) {
     } cases[] = {
         {"no source", {}, "Not known: no Group Policy or MDM policy read on this machine sets other values."},
         {"an MDM policy that agrees", {Mdm(kMdmAutoUpdateOff)},
+         "Not known: no Group Policy or MDM policy read on this machine sets other values."},
+        {"an MDM policy that agrees and defers feature updates", {MdmThatDefers()},
          "Not known: no Group Policy or MDM policy read on this machine sets other values."},
         {"an MDM policy that leaves updates on", {Mdm(2)},
          "Possibly the MDM policy (HKLM\\SOFTWARE\\Microsoft\\PolicyManager\\current\\device\\Update), which sets "
