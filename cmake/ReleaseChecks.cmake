@@ -34,11 +34,15 @@ set(KESTRAVA_RELEASE_CHECK ${PROJECT_SOURCE_DIR}/tests/release/check_release_pro
 # small room up to the next whole KiB. Kestrava.exe (173 KiB: the window,
 # the status with the System log's last start-type change of the service
 # for its tip, the guard's tip, the version check) and kestravac.exe
-# (111.5 KiB: the commands, the detailed status, the history of both logs)
-# carry the reading of the event logs, the edition and the Medic service.
+# (112.5 KiB: the commands, the detailed status, the history of both logs
+# with its accounts looked up by SID) carry the reading of the event logs,
+# the edition and the Medic service.
+# KestravaGuard.exe (75.5 KiB) carries the change it makes, its back-off
+# with the state it keeps, the check of its own file's and folder's
+# permissions and the removal of its other privileges.
 set(KESTRAVA_SIZE_BUDGET_KIB_Kestrava 174)
-set(KESTRAVA_SIZE_BUDGET_KIB_kestravac 112)
-set(KESTRAVA_SIZE_BUDGET_KIB_KestravaGuard 70)
+set(KESTRAVA_SIZE_BUDGET_KIB_kestravac 113)
+set(KESTRAVA_SIZE_BUDGET_KIB_KestravaGuard 76)
 
 # Without python3 the checks are registered all the same, each running a
 # script that fails saying so: a missing check must show as a failure, not

@@ -59,11 +59,13 @@ std::wstring OwnSid() {
 
 // Everyone may modify path (Modify: write and delete), as a folder under
 // C:\ lets its users. Wine keeps a file's permissions as its Unix mode, so
-// Everyone (the "other" bits) is the account both systems can show.
+// Everyone (the "other" bits) is the account both systems can show; its
+// entry comes first, before this process's own (on Windows another account
+// the guard does not trust), and Wine shows no other.
 ::testing::AssertionResult LetEveryoneModify(const std::wstring& path, bool bFolder) {
     const wchar_t* inherit = bFolder ? L"OICI" : L"";
-    const std::wstring sddl = std::wstring(L"D:PAI(A;") + inherit + L";FA;;;SY)(A;" + inherit + L";FA;;;BA)(A;" +
-                              inherit + L";FA;;;" + OwnSid() + L")(A;" + inherit + L";0x1301bf;;;WD)";
+    const std::wstring sddl = std::wstring(L"D:PAI(A;") + inherit + L";0x1301bf;;;WD)(A;" + inherit + L";FA;;;SY)(A;" +
+                              inherit + L";FA;;;BA)(A;" + inherit + L";FA;;;" + OwnSid() + L")";
     LocalMemory<PSECURITY_DESCRIPTOR> descriptor;
     BOOL bPresent = FALSE;
     BOOL bDefaulted = FALSE;

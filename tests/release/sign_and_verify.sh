@@ -103,11 +103,11 @@ osslsigncode verify -CAfile other.pem -in signed-msi/Kestrava-x86.msi >/dev/null
     fail "the installer package verifies against a certificate that did not sign it"
 python3 -m zipfile -e Kestrava-signed-win32.zip from-archive
 msiextract -C from-msi signed-msi/Kestrava-x86.msi >/dev/null
-for name in $(cd from-archive && ls); do
+while IFS= read -r name; do
     [ "$name" = SHA256SUMS.txt ] && continue
-    found=$(find from-msi -name "$name" -type f | head -n1)
+    found=$(find from-msi -path "*/Kestrava/$name" -type f | head -n1)
     [ -n "$found" ] && cmp -s "$found" "from-archive/$name" || fail "the signed installer package does not hold the archive's $name"
-done
+done < <(cd from-archive && find . -type f | sed 's#^\./##' | sort)
 
 # The bill of materials of the signed files, with its detached signature,
 # checked as the administrator's guide says.
