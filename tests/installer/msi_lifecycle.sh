@@ -82,7 +82,25 @@ for file in "$package" "$archive"; do
     [ -f "$file" ] || { echo "$file is missing: ./dev package writes it"; exit 1; }
 done
 
-reg_query() { "$WINE" reg query "$@" 2>/dev/null | tr -d '\r'; }
+# reg.exe's query through Wine: its output, and its exit code (1 with its
+# own "reg: Unable to find ..." for a key or value that is not there). A run
+# that gives neither was a start that Wine itself failed (it happens now and
+# then on a loaded machine): it is said, and made once more.
+reg_query() {
+    local out status=0 said attempt
+    for attempt in 1 2; do
+        said=$(mktemp)
+        if out=$("$WINE" reg query "$@" 2>"$said"); then status=0; else status=$?; fi
+        if [ "$status" -eq 0 ] || grep -q '^reg: ' "$said"; then
+            rm -f "$said"
+            [ -z "$out" ] || printf '%s\n' "$out" | tr -d '\r'
+            return "$status"
+        fi
+        echo "reg_query: Wine did not run reg query $* (exit $status: $(tr -d '\r' <"$said" | tr '\n' ' ' | cut -c1-200)); attempt $attempt of 2" >&2
+        rm -f "$said"
+    done
+    return "$status"
+}
 run_probe() { "$WINE" "$probe" "$@" 2>&1 | tr -d '\r'; }
 
 # Waits up to SECONDS for COMMAND... to succeed: for a change that another
