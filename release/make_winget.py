@@ -34,7 +34,8 @@ def package_properties(msi):
     """{name: value} of the package's Property table."""
     result = subprocess.run(["msiinfo", "export", msi, "Property"], capture_output=True, text=True)
     if result.returncode != 0:
-        sys.exit(f"msiinfo could not read the Property table of {msi}: {(result.stdout + result.stderr).strip()}")
+        raise ValueError(f"msiinfo could not read the Property table of {msi}: "
+                         f"{(result.stdout + result.stderr).strip()}")
     rows = [line.rstrip("\r").split("\t", 1) for line in result.stdout.splitlines()[3:]]
     return {row[0]: row[1] for row in rows if len(row) == 2}
 
@@ -58,7 +59,10 @@ def main():
     parser.add_argument("--facts", required=True, help="the package's facts file, Kestrava-<version>.msi.txt")
     args = parser.parse_args()
 
-    properties = package_properties(args.msi)
+    try:
+        properties = package_properties(args.msi)
+    except ValueError as e:
+        sys.exit(str(e))
     missing = [p for p in ("ProductCode", "UpgradeCode", "ProductVersion", "Manufacturer", "ProductName")
                if not properties.get(p)]
     if missing:

@@ -22,20 +22,15 @@ import re
 import subprocess
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "release"))
+from make_winget import package_properties  # noqa: E402
+
 IDENTIFIER = "Kestrava.Kestrava"
 FILES = {"version": f"{IDENTIFIER}.yaml", "installer": f"{IDENTIFIER}.installer.yaml",
          "defaultLocale": f"{IDENTIFIER}.locale.en-US.yaml"}
 # The manifests carry no document-start marker, as winget's own do; lines
 # are as long as their addresses need.
 YAMLLINT_CONFIG = "{extends: default, rules: {document-start: disable, line-length: {max: 240}}}"
-
-
-def package_properties(msi):
-    result = subprocess.run(["msiinfo", "export", msi, "Property"], capture_output=True, text=True)
-    if result.returncode != 0:
-        raise ValueError(f"msiinfo could not read {msi}: {(result.stdout + result.stderr).strip()}")
-    rows = [line.rstrip("\r").split("\t", 1) for line in result.stdout.splitlines()[3:]]
-    return {row[0]: row[1] for row in rows if len(row) == 2}
 
 
 def check(manifests, msi, schema_dir):
