@@ -19,6 +19,7 @@
 #include "tests/cli/kestravac_runner.h"
 #include "tests/e2e/event_trace.h"
 #include "tests/e2e/lock_holder_process.h"
+#include "tests/guard/guard_test_support.h"
 #include "update/change/change_event.h"
 #include "update/guard/budget_record.h"
 #include "update/guard/guard_rule.h"
@@ -30,10 +31,15 @@ namespace {
 
 using e2e::ParseEventTrace;
 using e2e::TracedEvent;
+using guard_test::Environment;
+using guard_test::ReadTrace;
+using guard_test::SetNoAutoUpdate;
+using guard_test::SetStartType;
+using guard_test::StoredStartType;
+using guard_test::WaitFor;
 
 constexpr wchar_t kGuard[] = L"KestravaGuard";
 constexpr wchar_t kPolicyKey[] = L"SOFTWARE\\Policies\\Microsoft\\Windows\\WindowsUpdate\\AU";
-constexpr wchar_t kUpdateServiceKey[] = L"SYSTEM\\CurrentControlSet\\Services\\wuauserv";
 
 // The documented limits: five tries within a day make a loop; the first
 // stand-down lasts a day.
@@ -44,65 +50,6 @@ constexpr auto kReactionWait = std::chrono::seconds(15);
 // A stop is asked to take "a few seconds": the guard's wait for the change
 // lock (6 s) must not hold it up.
 constexpr auto kStopWithin = std::chrono::seconds(3);
-
-std::wstring Environment(const wchar_t* name) {
-    wchar_t value[1024];
-    const DWORD length = ::GetEnvironmentVariableW(name, value, ARRAYSIZE(value));
-    return length > 0 && length < ARRAYSIZE(value) ? value : L"";
-}
-
-std::string ReadTrace() {
-    std::string text;
-    const HANDLE file = ::CreateFileW(Environment(L"KESTRAVA_GUARD_TRACE").c_str(), GENERIC_READ,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                      0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        return text;
-    }
-    char buffer[8192];
-    DWORD dwRead = 0;
-    while (::ReadFile(file, buffer, sizeof buffer, &dwRead, nullptr) && dwRead > 0) {
-        text.append(buffer, dwRead);
-    }
-    ::CloseHandle(file);
-    return text;
-}
-
-// The Start value the service manager keeps in the service's key: read
-// apart from the guard's own way of reading.
-DWORD StoredStartType() {
-    DWORD value = 0;
-    DWORD cb = sizeof value;
-    if (::RegGetValueW(HKEY_LOCAL_MACHINE, kUpdateServiceKey, L"Start", RRF_RT_REG_DWORD, nullptr, &value, &cb) !=
-        ERROR_SUCCESS) {
-        return 0xFFFFFFFF;
-    }
-    return value;
-}
-
-// What the Medic service does: the start type changed through the service
-// manager.
-::testing::AssertionResult SetStartType(DWORD dwStartType) {
-    const ServiceHandle manager(::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
-    const ServiceHandle service(manager ? ::OpenServiceW(manager.Get(), L"wuauserv", SERVICE_CHANGE_CONFIG) : nullptr);
-    if (!service || !::ChangeServiceConfigW(service.Get(), SERVICE_NO_CHANGE, dwStartType, SERVICE_NO_CHANGE, nullptr,
-                                            nullptr, nullptr, nullptr, nullptr, nullptr, nullptr)) {
-        return ::testing::AssertionFailure() << "ChangeServiceConfig: " << ::GetLastError();
-    }
-    return ::testing::AssertionSuccess();
-}
-
-void SetNoAutoUpdate(const DWORD* value) {
-    RegistryKey key;
-    ASSERT_EQ(ERROR_SUCCESS, ::RegCreateKeyExW(HKEY_LOCAL_MACHINE, kPolicyKey, 0, nullptr, 0,
-                                               KEY_SET_VALUE | KEY_WOW64_64KEY, nullptr, key.Receive(), nullptr));
-    if (value == nullptr) {
-        ::RegDeleteValueW(key.Get(), L"NoAutoUpdate");
-    } else {
-        ASSERT_EQ(ERROR_SUCCESS, ::RegSetValueExW(key.Get(), L"NoAutoUpdate", 0, REG_DWORD,
-                                                  reinterpret_cast<const BYTE*>(value), sizeof *value));
-    }
-}
 
 // The policy as stored: "REG_DWORD 1", "absent".
 std::string StoredNoAutoUpdate() {
@@ -147,18 +94,6 @@ std::string GuardJson() {
     return run.Out().substr(at + 3, run.Out().find('\n', at + 1) - at - 3);
 }
 
-template <typename Condition>
-bool WaitFor(std::chrono::milliseconds limit, Condition condition) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
-}
-
 class GuardServiceTest : public ::testing::Test {
 protected:
     // No guard, no state of one; the policy turns updates off and the
@@ -170,7 +105,7 @@ protected:
         ASSERT_EQ(ERROR_FILE_NOT_FOUND,
                   ::RegOpenKeyExA(HKEY_LOCAL_MACHINE, kGuardParametersKeyPath, 0, KEY_QUERY_VALUE, &parameters));
         const DWORD off = 1;
-        ASSERT_NO_FATAL_FAILURE(SetNoAutoUpdate(&off));
+        ASSERT_TRUE(SetNoAutoUpdate(&off));
         ASSERT_TRUE(SetStartType(SERVICE_DISABLED));
         m_eventsBefore = ParseEventTrace(ReadTrace()).size();
     }
@@ -336,13 +271,13 @@ TEST_F(GuardServiceTest, ADemandStartIsPutBackToDisabledWithinSecondsOnceWithIts
 TEST_F(GuardServiceTest, APolicyThatTurnsUpdatesOnOrIsAbsentIsLeftAlone) {
     ASSERT_NO_FATAL_FAILURE(InstallAndStart());
     const DWORD on = 0;
-    ASSERT_NO_FATAL_FAILURE(SetNoAutoUpdate(&on));
+    ASSERT_TRUE(SetNoAutoUpdate(&on));
     ASSERT_TRUE(SetStartType(SERVICE_DEMAND_START));
     std::this_thread::sleep_for(std::chrono::seconds(2));
     EXPECT_EQ(StoredStartType(), static_cast<DWORD>(SERVICE_DEMAND_START));
     EXPECT_EQ(StoredNoAutoUpdate(), "REG_DWORD 0");
 
-    ASSERT_NO_FATAL_FAILURE(SetNoAutoUpdate(nullptr));
+    ASSERT_TRUE(SetNoAutoUpdate(nullptr));
     ASSERT_TRUE(SetStartType(SERVICE_AUTO_START));
     std::this_thread::sleep_for(std::chrono::seconds(2));
     EXPECT_EQ(StoredStartType(), static_cast<DWORD>(SERVICE_AUTO_START));
@@ -351,7 +286,7 @@ TEST_F(GuardServiceTest, APolicyThatTurnsUpdatesOnOrIsAbsentIsLeftAlone) {
     // The fence: the policy turns updates off again, which it must act on.
     // Its one put-back found the service as the test left it, automatic.
     const DWORD off = 1;
-    ASSERT_NO_FATAL_FAILURE(SetNoAutoUpdate(&off));
+    ASSERT_TRUE(SetNoAutoUpdate(&off));
     ASSERT_TRUE(WaitForCount(kGuardPutBackEvent, 1));
     const TracedEvent event = Events(kGuardPutBackEvent).front();
     ASSERT_EQ(event.strings.size(), kChangeEventStringCount) << event;
@@ -372,7 +307,7 @@ TEST_F(GuardServiceTest, APolicyKeyThatAppearsAfterItStartedIsWatched) {
     EXPECT_EQ(StoredStartType(), static_cast<DWORD>(SERVICE_DEMAND_START));
 
     const DWORD off = 1;
-    ASSERT_NO_FATAL_FAILURE(SetNoAutoUpdate(&off));
+    ASSERT_TRUE(SetNoAutoUpdate(&off));
     ASSERT_TRUE(WaitForCount(kGuardPutBackEvent, 1));
     EXPECT_TRUE(WaitFor(kReactionWait, [] { return StoredStartType() == SERVICE_DISABLED; }));
 }
