@@ -11,6 +11,8 @@
 #include "update/change/apply_change.h"
 #include "shade/shade_patterns.h"
 #include "update/policy/auto_update_policy.h"
+#include "update/policy/stored_value.h"
+#include "update/status/machine_facts.h"
 #include "update/status/status_rules.h"
 #include "versioncheck/version_checker.h"
 #include "versioncheck/version_notice.h"
@@ -173,6 +175,7 @@ void CMorvaneDlg::CheckAutoUpdateStatus() {
 void CMorvaneDlg::ShowStatusReading(const kestrava::StatusReading& reading) {
     m_strOtherSourcesTip = reading.strOtherSourcesTip;
     m_strGuardTip = reading.strGuardTip;
+    m_strInEffectTip = reading.strInEffectTip;
     ShowAutoUpdateStatus(reading.bAutoUpdateOn);
     OfferOppositeOf(reading.bAutoUpdateOn);
 }
@@ -190,7 +193,8 @@ void CMorvaneDlg::ShowAutoUpdateStatus(BOOL bAutoUpdateOn) {
 }
 
 std::string CMorvaneDlg::StatusTipText() const {
-    std::string tip = kestrava::GetStatusView(m_bStatusShownOn != FALSE).strToolTip + m_strOtherSourcesTip + m_strGuardTip;
+    std::string tip = kestrava::GetStatusView(m_bStatusShownOn != FALSE).strToolTip + m_strOtherSourcesTip + m_strGuardTip +
+                      m_strInEffectTip;
     if (!m_strStatusCauseTip.empty()) {
         tip += "\r\n" + m_strStatusCauseTip;
     }
@@ -262,6 +266,9 @@ void CMorvaneDlg::OnActionButton() {
     case kestrava::ApplyFollowUp::ShowAppliedStatus:
         m_strOtherSourcesTip = kestrava::GetOtherSourcesToolTip(result.policySources, result.policyConflicts);
         m_strGuardTip = kestrava::ReadGuardTip(&result.after.policy);
+        m_strInEffectTip = kestrava::GetInEffectToolTip(
+            enable, kestrava::StoredDword(result.after.policy.Value(kestrava::PolicyValue::AUOptions)),
+            result.after.controls, kestrava::ServiceDisabled(result.after.service));
         ShowAutoUpdateStatus(enable ? TRUE : FALSE);
         OfferOppositeOf(enable ? TRUE : FALSE);
         break;

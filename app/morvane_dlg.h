@@ -123,6 +123,7 @@ private:
     // this machine sets other values than the policy key holds.
     std::string m_strOtherSourcesTip;
     std::string m_strGuardTip;  // while Kestrava Guard keeps the service disabled
+    std::string m_strInEffectTip;  // the update controls set, a disabled service's cost
     // Its last part while the policy is off and the service set to start:
     // what the System log records of it.
     std::string m_strStatusCauseTip;

@@ -2,11 +2,14 @@
 
 #include <process.h>
 
+#include <optional>
 #include <vector>
 
 #include "app/status_view.h"
 #include "update/guard/guard_facts_reader.h"
 #include "update/guard/guard_rule.h"
+#include "update/controls/control_store.h"
+#include "update/service/update_service.h"
 #include "update/status/auto_update_status.h"
 #include "update/status/machine_facts_reader.h"
 #include "update/sources/policy_sources_reader.h"
@@ -17,16 +20,39 @@ StatusReading ReadStatusForDisplay() {
     StatusReading reading;
     // The policy first, the service only when the policy does not already
     // say off; a read that fails counts as on.
-    reading.bAutoUpdateOn = ReadAutoUpdateStatus();
+    const StatusReads reads = ReadAutoUpdateStatusReads();
+    reading.bAutoUpdateOn = reads.on ? TRUE : FALSE;
+    // Whether the service is disabled, for the tip: asked here only where
+    // the policy's off made the status skip it.
+    StatusRead serviceEnabled = reads.service;
+    if (!NeedsServiceCheck(reads.policy)) {
+        BOOL bServiceEnabled = TRUE;
+        if (CheckService(bServiceEnabled)) {
+            serviceEnabled = bServiceEnabled != FALSE;
+        }
+    }
+    // The policy key's values are read again only where something is
+    // compared with them or shown from them.
+    std::optional<PolicyFacts> policy;
+    const auto policyFacts = [&policy]() -> const PolicyFacts& {
+        if (!policy) {
+            policy = ReadPolicyFacts();
+        }
+        return *policy;
+    };
+    const ControlFacts controls = ReadControlFacts();
+    reading.strInEffectTip =
+        GetInEffectToolTip(reads.on,
+                           AnyControlSet(controls) ? StoredDword(policyFacts().Value(PolicyValue::AUOptions)) : std::nullopt,
+                           controls, serviceEnabled == false);
     // Group Policy or an MDM policy that sets other values than the policy
     // key holds will not leave the status as shown (the window's switch
-    // only: not the bounded controls). The policy key is read again only
-    // where there is another source to compare it with.
+    // only: not the bounded controls).
     const std::vector<PolicySource> sources = ReadPolicySources();
     if (!sources.empty()) {
         reading.strOtherSourcesTip =
             GetOtherSourcesToolTip(sources, ConflictsAbout(sources,
-                                                           FindPolicyConflicts(sources, ReadPolicyFacts(), ControlFacts{}),
+                                                           FindPolicyConflicts(sources, policyFacts(), ControlFacts{}),
                                                            false, {}));
     }
     reading.strGuardTip = ReadGuardTip(nullptr);

@@ -19,6 +19,9 @@ struct StatusReading {
     std::string strOtherSourcesTip;
     // While Kestrava Guard runs: what it does with the policy as it stands.
     std::string strGuardTip;
+    // What is in effect beside the switch: the update controls' summary
+    // while any is set, what a disabled service costs.
+    std::string strInEffectTip;
 };
 
 // Reads it now, on this thread.

@@ -3,6 +3,7 @@
 #include "update/guard/guard_rule.h"
 
 #include "res/resource.h"
+#include "update/controls/control_notes.h"
 #include "update/status/status_notes.h"
 #include "update/status/status_rules.h"
 
@@ -37,6 +38,18 @@ std::string GetGuardToolTip(bool bGuardRunning, bool bPolicyOff) {
         return std::string();
     }
     return std::string("\r\nThe Windows Update service's start type is ") + kGuardKeepsText + ".";
+}
+
+std::string GetInEffectToolTip(bool bUpdatesOn, std::optional<std::uint32_t> auOptions, const ControlFacts& controls,
+                               bool bServiceDisabled) {
+    std::string tip;
+    if (AnyControlSet(controls)) {
+        tip += "\r\n" + UpdatesSummaryLine(bUpdatesOn, auOptions, InterpretControls(controls), controls.today);
+    }
+    if (bServiceDisabled) {
+        tip += "\r\n" + ServiceDisabledCostText(ServiceCostReader::Window);
+    }
+    return tip;
 }
 
 ActionView GetActionView(bool enable) {

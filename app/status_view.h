@@ -4,10 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "update/change/apply_sequence.h"
+#include "update/controls/update_controls.h"
 
 namespace kestrava {
 
@@ -29,6 +31,14 @@ std::string GetOtherSourcesToolTip(const std::vector<PolicySource>& sources,
 // policy turns updates off (the guard keeps the service disabled then); empty
 // otherwise.
 std::string GetGuardToolTip(bool bGuardRunning, bool bPolicyOff);
+
+// What the status button's tooltip adds about what is in effect beside the
+// switch: the status summary line kestravac prints while any update control
+// (pause, deferral, drivers, release pin) is set, and what a disabled
+// Windows Update service costs; each line begins with "\r\n". Empty where
+// neither applies.
+std::string GetInEffectToolTip(bool bUpdatesOn, std::optional<std::uint32_t> auOptions, const ControlFacts& controls,
+                               bool bServiceDisabled);
 
 // What the action area shows for the selected action.
 struct ActionView {

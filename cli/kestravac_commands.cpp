@@ -192,7 +192,7 @@ int ReportChange(const ChangeResult& result, ControlAction action, std::uint32_t
         out << (bUnchanged ? kUnchanged : ChangeOutcomeText(result.kind == ChangeKind::Enable, result.outcome)) << "\n";
     }
     if (result.kind == ChangeKind::Disable) {
-        out << kServiceDisabledCostText << "\n";
+        out << ServiceDisabledCostText(ServiceCostReader::CommandLine) << "\n";
     }
     return bOtherSource ? kExitOtherSourceDiffers : kExitSuccess;
 }

@@ -279,10 +279,6 @@ std::string JsonControls(const ControlFacts& facts) {
     return json;
 }
 
-bool ServiceDisabled(const ServiceFacts& service) {
-    return service.presence == ServicePresence::Present && service.startType == kServiceDisabledStart;
-}
-
 }  // namespace
 
 std::string StatusSummaryLine(const StatusReport& report) {
@@ -396,7 +392,7 @@ std::string FormatStatusText(const StatusReport& report, const std::vector<Statu
         AppendParts(text, "Note: ", note.text, "\n");
     }
     if (ServiceDisabled(report.service)) {
-        AppendParts(text, "Note: ", kServiceDisabledCostText, "\n");
+        AppendParts(text, "Note: ", ServiceDisabledCostText(ServiceCostReader::CommandLine), "\n");
     }
     return text;
 }

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "common/civil_time.h"
+#include "update/policy/stored_value.h"
 #include "update/status/status_notes.h"
 #include "update/status/status_rules.h"
 
@@ -21,6 +24,50 @@ TEST(StatusViewTest, IconsAndToolTipForEachStatus) {
     EXPECT_EQ(off.nIcon, 149);
     EXPECT_EQ(off.nHoverIcon, 151);
     EXPECT_STREQ(off.strToolTip, "Current AutoUpdate Status: DISABLED");
+}
+
+// The tip adds what is in effect beside the switch: the summary line only
+// while a control is set, the Store's cost only while the service is
+// disabled.
+TEST(StatusViewTest, InEffectTipNamesTheControlsAndWhatADisabledServiceCosts) {
+    ControlFacts none;
+    none.today = DayNumber({2026, 12, 18});
+    ControlFacts paused = none;
+    paused.bKeyExists = true;
+    paused.values[static_cast<std::size_t>(ControlValue::PauseFeatureStart)] = StringStoredValue("2026-12-08");
+    paused.values[static_cast<std::size_t>(ControlValue::PauseQualityStart)] = StringStoredValue("2026-12-08");
+    ControlFacts deferred = none;
+    deferred.bKeyExists = true;
+    deferred.values[static_cast<std::size_t>(ControlValue::DeferFeature)] = DwordStoredValue(1);
+    deferred.values[static_cast<std::size_t>(ControlValue::DeferFeatureDays)] = DwordStoredValue(90);
+    // A key that exists but holds none of the values is no control set.
+    ControlFacts emptyKey = none;
+    emptyKey.bKeyExists = true;
+
+    const std::string cost =
+        "\r\nWhile the Windows Update service is disabled, the Microsoft Store and winget's store source cannot "
+        "download apps; a pause or a deferral holds updates back and keeps them working.";
+    const struct {
+        const char* name;
+        bool bOn;
+        std::optional<std::uint32_t> auOptions;
+        const ControlFacts* controls;
+        bool bServiceDisabled;
+        std::string tip;
+    } cases[] = {
+        {"nothing set", true, 3, &none, false, ""},
+        {"empty key", true, 3, &emptyKey, false, ""},
+        {"paused", true, 4, &paused, false, "\r\nUpdates: automatic (install); paused until 2027-01-12"},
+        {"deferred, updates off by the policy", false, std::nullopt, &deferred, false,
+         "\r\nUpdates: off; feature updates deferred 90 days"},
+        {"service disabled", false, 3, &none, true, cost},
+        {"deferred and service disabled", true, std::nullopt, &deferred, true,
+         "\r\nUpdates: automatic; feature updates deferred 90 days" + cost},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(GetInEffectToolTip(c.bOn, c.auOptions, *c.controls, c.bServiceDisabled), c.tip);
+    }
 }
 
 TEST(ActionViewTest, TheOppositeOfTheStatusIsOffered) {

@@ -148,7 +148,7 @@ TEST_F(E2eRefusedApply, ShowsTheErrorAndChangesNothing) {
     const auto statusBefore = CaptureStatusDisplay(app);
     ASSERT_TRUE(statusBefore.has_value());
     const std::string tipBefore = TipShownOver(app, app.Control(IDC_STATUS_BUTTON));
-    ASSERT_EQ(tipBefore, "Current AutoUpdate Status: DISABLED");
+    ASSERT_EQ(tipBefore, "Current AutoUpdate Status: DISABLED" + std::string(kServiceDisabledTip));
     ASSERT_TRUE(StatusBackAtRest(app, *statusBefore));
 
     app.ClickActionButton();

@@ -15,7 +15,8 @@ namespace kestrava::e2e {
 namespace {
 
 constexpr char kEnabledTip[] = "Current AutoUpdate Status: ENABLED";
-constexpr char kDisabledTip[] = "Current AutoUpdate Status: DISABLED";
+// Disabled by an apply or kUpdatesOff: the service is disabled too.
+const std::string kDisabledTip = "Current AutoUpdate Status: DISABLED" + std::string(kServiceDisabledTip);
 constexpr char kGroupPolicyTip[] = "\r\nGroup Policy on this machine sets other values and will put its own back.";
 
 std::string LocalFile() {
@@ -50,7 +51,8 @@ TEST_F(E2ePolicySources, DisablingUnderALocalPolicyThatTurnsUpdatesOnSaysItWillN
               (test::PolicyValues{test::DwordValue(1), test::DwordValue(1), test::DwordValue(1)}));
     EXPECT_EQ(test::GetServiceStartType(), SERVICE_DISABLED);
     EXPECT_EQ(App().ReadState(), Offering(true));
-    EXPECT_EQ(TipShownOver(App(), status), kDisabledTip + std::string(kGroupPolicyTip));
+    EXPECT_EQ(TipShownOver(App(), status),
+              "Current AutoUpdate Status: DISABLED" + std::string(kGroupPolicyTip) + kServiceDisabledTip);
     ASSERT_TRUE(MovePointerTo(RestingPointOf(App().Dialog())));
 }
 

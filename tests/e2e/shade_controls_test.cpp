@@ -187,8 +187,8 @@ TEST_F(E2eStatusDisplay, IconAndTipFollowEachApply) {
         const StatusIcon expected = on ? StatusIcon::Enabled : StatusIcon::Disabled;
         WaitUntil([&] { return (icon = StatusIconShown(App())) == expected; });
         EXPECT_EQ(icon, expected);
-        EXPECT_EQ(TipShownOver(App(), status),
-                  on ? "Current AutoUpdate Status: ENABLED" : "Current AutoUpdate Status: DISABLED");
+        EXPECT_EQ(TipShownOver(App(), status), on ? std::string("Current AutoUpdate Status: ENABLED")
+                                                  : "Current AutoUpdate Status: DISABLED" + std::string(kServiceDisabledTip));
     };
 
     expectStatus(true, "as the window opens");

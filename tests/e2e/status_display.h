@@ -34,6 +34,11 @@ std::optional<PixelImage> CaptureStatusDisplay(const KestravaApp& app);
 // comparison after a change stays StatusShownAsBefore, once.
 ::testing::AssertionResult StatusBackAtRest(const KestravaApp& app, const PixelImage& before);
 
+// What the status tip adds while the Windows Update service is disabled.
+inline constexpr char kServiceDisabledTip[] =
+    "\r\nWhile the Windows Update service is disabled, the Microsoft Store and winget's store source cannot "
+    "download apps; a pause or a deferral holds updates back and keeps them working.";
+
 // The tip that shows once the pointer rests on a control, read from the tip
 // window itself; the pointer first rests where no tip shows, and rests there
 // again afterwards, the tip gone (the control's hover look may not be yet).

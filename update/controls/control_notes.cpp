@@ -65,9 +65,14 @@ const char* BehaviourWord(std::optional<std::uint32_t> auOptions) {
 
 }  // namespace
 
-const char kServiceDisabledCostText[] =
-    "While the Windows Update service is disabled, the Microsoft Store and winget's store source cannot download "
-    "apps; 'kestravac pause' and 'kestravac defer' hold updates back and keep them working.";
+std::string ServiceDisabledCostText(ServiceCostReader reader) {
+    std::string text = "While the Windows Update service is disabled, the Microsoft Store and winget's store source "
+                       "cannot download apps; ";
+    text += reader == ServiceCostReader::CommandLine
+                ? "'kestravac pause' and 'kestravac defer' hold updates back and keep them working."
+                : "a pause or a deferral holds updates back and keeps them working.";
+    return text;
+}
 
 const char* InstalledProduct(const ControlFacts& facts) {
     if (!facts.installedBuild) {

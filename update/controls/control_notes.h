@@ -46,8 +46,10 @@ const char* InstalledProduct(const ControlFacts& facts);
 // (clear it with 'kestravac resume'), ..."; empty when none is set.
 std::string ControlsLeftSetText(const ControlFacts& facts);
 
-// What a disabled service costs, for a disable's result and a status with
-// the service disabled.
-extern const char kServiceDisabledCostText[];
+// What a disabled service costs, and what holds updates back instead: for
+// a disable's result and a status with the service disabled, in kestravac's
+// words (its commands) or the window's (the status tip).
+enum class ServiceCostReader : std::uint8_t { CommandLine, Window };
+std::string ServiceDisabledCostText(ServiceCostReader reader);
 
 }  // namespace kestrava

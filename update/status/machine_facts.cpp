@@ -9,6 +9,10 @@ StatusReport& StatusReport::operator=(const StatusReport& other) = default;
 StatusReport& StatusReport::operator=(StatusReport&& other) noexcept = default;
 StatusReport::~StatusReport() = default;
 
+bool ServiceDisabled(const ServiceFacts& service) {
+    return service.presence == ServicePresence::Present && service.startType == kServiceDisabledStart;
+}
+
 bool IsHomeEdition(const std::string& editionId) {
     const auto startsWith = [&editionId](const char* prefix) {
         std::size_t i = 0;

@@ -52,6 +52,9 @@ struct EditionFacts {
     std::string productName;
 };
 
+// Whether the service is there and its start type reads disabled.
+bool ServiceDisabled(const ServiceFacts& service);
+
 // Whether Microsoft documents the Automatic Updates policy as unsupported
 // on this edition: the Home editions, "Core" and its variants ("CoreN",
 // "CoreSingleLanguage", "CoreCountrySpecific", ...), and the "Home..." IDs
