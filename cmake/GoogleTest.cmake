@@ -15,8 +15,22 @@ else()
     find_package(GTest REQUIRED)
 endif()
 
+# The schema check of kestravac's JSON (tests/schemas/json_documents.h): the
+# command a test program that hands documents runs under, in front of the
+# emulator where there is one. Debian's own interpreter, for Debian's
+# python3-jsonschema.
+find_program(KESTRAVA_DEBIAN_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH)
+if(KESTRAVA_DEBIAN_PYTHON3)
+    set(KESTRAVA_JSON_SCHEMA_CHECK ${KESTRAVA_DEBIAN_PYTHON3})
+else()
+    message(WARNING "/usr/bin/python3 not found: the tests that check kestravac's JSON will fail until it is installed")
+    set(KESTRAVA_JSON_SCHEMA_CHECK ${CMAKE_COMMAND} -P ${PROJECT_SOURCE_DIR}/cmake/python3_missing.cmake --)
+endif()
+list(APPEND KESTRAVA_JSON_SCHEMA_CHECK
+    ${PROJECT_SOURCE_DIR}/tests/schemas/run_with_schema_check.py ${PROJECT_SOURCE_DIR}/fleet/schemas)
+
 # kestrava_add_gtest(<name> SOURCES ... LIBS ... [LOCK <resource>] [LABELS <label>]
-#                    [SERIAL])
+#                    [SERIAL] [JSON_DOCUMENTS])
 # Builds a test program and registers its cases with CTest. Windows test
 # programs are listed and run through wine64 (CMAKE_CROSSCOMPILING_EMULATOR).
 # LOCK serialises tests that share something of the machine: wine_machine for
@@ -28,9 +42,10 @@ endif()
 # real pointer and keyboard input on the shared X server (preset
 # win64-e2e-screen, one retry). A test without it gets no retry: never give
 # it to a test of the change lock, of changes that meet, or of a worker
-# racing a window.
+# racing a window. JSON_DOCUMENTS: the program hands kestravac's JSON to the
+# schema check, so each case runs under it.
 function(kestrava_add_gtest name)
-    cmake_parse_arguments(ARG "SERIAL" "LOCK" "SOURCES;LIBS;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "SERIAL;JSON_DOCUMENTS" "LOCK" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     set_target_properties(${name} PROPERTIES KESTRAVA_STANDARD_RUNTIME ON)
     kestrava_warnings(${name})
@@ -51,6 +66,11 @@ function(kestrava_add_gtest name)
     endif()
     if(ARG_SERIAL)
         list(APPEND props RUN_SERIAL TRUE)
+    endif()
+    if(ARG_JSON_DOCUMENTS)
+        target_link_libraries(${name} PRIVATE kestrava_json_documents)
+        set_target_properties(${name} PROPERTIES
+            CROSSCOMPILING_EMULATOR "${KESTRAVA_JSON_SCHEMA_CHECK};${CMAKE_CROSSCOMPILING_EMULATOR}")
     endif()
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST

@@ -36,7 +36,10 @@ FILES = ("Kestrava.exe", "kestravac.exe", "LICENSE.txt", "README.txt", "ADMIN-GU
 FILES += ("THIRD-PARTY-NOTICES.txt",)
 # The fleet kit, in a folder of its own.
 FILES += ("fleet/README.md", "fleet/intune/detect-updates-off.ps1", "fleet/intune/remediate-updates-off.ps1",
-          "fleet/intune/detect-updates-on.ps1", "fleet/intune/remediate-updates-on.ps1", "fleet/ansible/kestrava.yml")
+          "fleet/intune/detect-updates-on.ps1", "fleet/intune/remediate-updates-on.ps1",
+          "fleet/intune/detect-deferral.ps1", "fleet/intune/remediate-deferral.ps1",
+          "fleet/intune/detect-pause.ps1", "fleet/intune/remediate-pause.ps1", "fleet/ansible/kestrava.yml",
+          "fleet/schemas/kestravac-status.schema.json", "fleet/schemas/kestravac-history.schema.json")
 
 # Name spaces of the name-based UUIDs: a product code per version (a newer
 # version is a major upgrade of an older one), a package code per package.

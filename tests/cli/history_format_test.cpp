@@ -1,5 +1,7 @@
 #include "cli/history_format.h"
 
+#include "tests/schemas/json_documents.h"
+
 #include <gtest/gtest.h>
 
 namespace kestrava::cli {
@@ -28,6 +30,20 @@ ChangeHistory SampleHistory() {
     ours.to = u"service start disabled\x1b";
     history.entries = {service, ours};
     return history;
+}
+
+// history --json as kestravac prints it, handed to the schema check.
+std::string HistoryJson(const ChangeHistory& history) {
+    std::string json = FormatHistoryJson(history);
+    test::HandToSchemaCheck(test::JsonSchema::History, json);
+    return json;
+}
+
+// status's "last_service_change", handed to the schema check.
+std::string LastChangeJson(const ChangeHistory* history) {
+    std::string json = LastServiceChangeJson(history);
+    test::HandToSchemaCheck(test::JsonSchema::LastServiceChange, json);
+    return json;
 }
 
 TEST(HistoryFormatTest, TextIsOneTimelineNewestFirstWithTheSearchSaid) {
@@ -66,7 +82,7 @@ TEST(HistoryFormatTest, TextIsOneTimelineNewestFirstWithTheSearchSaid) {
 }
 
 TEST(HistoryFormatTest, JsonHasStableKeysUtcTimesAndEscapedText) {
-    EXPECT_EQ(FormatHistoryJson(SampleHistory()), R"({
+    EXPECT_EQ(HistoryJson(SampleHistory()), R"({
   "days": 30,
   "searches": [
     {"log": "System", "readable": true, "problem": null, "records_scanned": 3, "oldest_scanned": "2026-12-02T08:26:40Z", "limit_reached": false, "damaged_record": null},
@@ -79,9 +95,9 @@ TEST(HistoryFormatTest, JsonHasStableKeysUtcTimesAndEscapedText) {
   ]
 }
 )");
-    EXPECT_EQ(LastServiceChangeJson(nullptr), "null");
+    EXPECT_EQ(LastChangeJson(nullptr), "null");
     const ChangeHistory history = SampleHistory();
-    EXPECT_EQ(LastServiceChangeJson(&history),
+    EXPECT_EQ(LastChangeJson(&history),
               R"({"time": "2026-12-03T03:14:00Z", "account": "NT AUTHORITY\\SYSTEM", "sid": "S-1-5-18", "from": "disabled", "to": "demand start"})");
 }
 

@@ -2,9 +2,11 @@
 
 #include <windows.h>
 
+#include <cstring>
 #include <thread>
 
 #include "common/win32_handles.h"
+#include "tests/schemas/json_documents.h"
 #include "tests/support/exit_code.h"
 #include "tests/support/process_start.h"
 #include "tests/support/programs_under_test.h"
@@ -67,7 +69,23 @@ std::ostream& operator<<(std::ostream& os, const KestravacRun& run) {
 }
 
 KestravacRun RunKestravac(std::initializer_list<const char*> arguments) {
-    return RunConsoleProgram(KestravacPath(), arguments);
+    return RunKestravacAt(KestravacPath(), arguments);
+}
+
+KestravacRun RunKestravacAt(const std::wstring& program, std::initializer_list<const char*> arguments) {
+    KestravacRun run = RunConsoleProgram(program, arguments);
+    bool bJson = false;
+    const char* command = nullptr;
+    for (const char* argument : arguments) {
+        bJson = bJson || std::strcmp(argument, "--json") == 0;
+        if (command == nullptr && (std::strcmp(argument, "status") == 0 || std::strcmp(argument, "history") == 0)) {
+            command = argument;
+        }
+    }
+    if (bJson && command != nullptr && run.exitCode == 0) {
+        HandToSchemaCheck(std::strcmp(command, "status") == 0 ? JsonSchema::Status : JsonSchema::History, run.Out());
+    }
+    return run;
 }
 
 KestravacRun RunConsoleProgram(const std::wstring& program, std::initializer_list<const char*> arguments) {

@@ -24,7 +24,12 @@ std::ostream& operator<<(std::ostream& os, const KestravacRun& run);
 // The kestravac.exe under test.
 std::wstring KestravacPath();
 
+// The output of `status --json` and `history --json` that exits 0 is handed
+// to the schema check (tests/schemas/json_documents.h), so a test program
+// that runs them is registered with JSON_DOCUMENTS.
 KestravacRun RunKestravac(std::initializer_list<const char*> arguments);
+// The same, of a kestravac.exe elsewhere.
+KestravacRun RunKestravacAt(const std::wstring& program, std::initializer_list<const char*> arguments);
 // Any console program, run the same way.
 KestravacRun RunConsoleProgram(const std::wstring& program, std::initializer_list<const char*> arguments);
 

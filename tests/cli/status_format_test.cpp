@@ -3,6 +3,7 @@
 #include "cli/status_format.h"
 
 #include "common/civil_time.h"
+#include "tests/schemas/json_documents.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,14 @@ ServiceFacts Service(std::uint32_t startType, std::uint32_t state) {
     service.startType = startType;
     service.currentState = state;
     return service;
+}
+
+// status --json as kestravac prints it, handed to the schema check.
+std::string StatusJson(const StatusReport& report, const std::vector<StatusNote>& notes,
+                       const std::vector<PolicySource>& sources, const GuardFacts& guard) {
+    std::string json = FormatStatusJson(report, notes, sources, guard);
+    test::HandToSchemaCheck(test::JsonSchema::Status, json);
+    return json;
 }
 
 // Policy off, but Windows has set the service to start again; AUOptions
@@ -204,7 +213,7 @@ TEST(StatusFormatTest, ShowsTheControlsInTheSummaryTheSectionAndJson) {
               "  TargetReleaseVersionInfo: REG_SZ \"24H2\"\n");
     EXPECT_EQ(text.find("Microsoft Store"), std::string::npos) << "the service may start";
 
-    const std::string json = FormatStatusJson(report, {}, {}, GuardFacts{});
+    const std::string json = StatusJson(report, {}, {}, GuardFacts{});
     const std::size_t start = json.find("  \"controls\": ");
     ASSERT_NE(start, std::string::npos);
     EXPECT_EQ(json.substr(start, json.find("  \"service\": ") - start),
@@ -225,7 +234,7 @@ TEST(StatusFormatTest, ShowsTheControlsInTheSummaryTheSectionAndJson) {
     controls.pausedFeatureStatus = Dword(0);
     controls.pausedQualityStatus = Dword(9);
     report.service = Service(kServiceDisabledStart, kServiceStopped);
-    const std::string other = FormatStatusJson(report, {}, {}, GuardFacts{});
+    const std::string other = StatusJson(report, {}, {}, GuardFacts{});
     EXPECT_NE(other.find(R"("pause": {"feature_start": null, "quality_start": "2026-12-01", "until": "2027-01-05", "windows_reports": {"feature": "not paused", "quality": null}})"),
               std::string::npos)
         << other;
@@ -246,7 +255,7 @@ TEST(StatusFormatTest, ShowsTheControlsInTheSummaryTheSectionAndJson) {
 
 TEST(StatusFormatTest, JsonHasTheSameFactsUnderStableKeys) {
     const StatusReport report = RestoredServiceReport();
-    EXPECT_EQ(FormatStatusJson(report, FindStatusNotes(report), {}, GuardFacts{}),
+    EXPECT_EQ(StatusJson(report, FindStatusNotes(report), {}, GuardFacts{}),
               R"({
   "status": "disabled",
   "policy": {
@@ -290,7 +299,7 @@ TEST(StatusFormatTest, JsonHasTheSameFactsUnderStableKeys) {
     unreadable.service.dwError = 5;
     unreadable.policy.bKeyExists = true;
     unreadable.policy.values = {Value(kRegMultiSz, {'a', 0, 0, 0, 0, 0}), Value(kRegBinary, {1, 2}), Dword(0)};
-    const std::string json = FormatStatusJson(unreadable, {}, {}, GuardFacts{});
+    const std::string json = StatusJson(unreadable, {}, {}, GuardFacts{});
     for (const char* part : {R"("status": "enabled")", R"("data": ["a"])", R"("data": "01 02")",
                              R"("present": null,)", R"("error": 5,)", R"("start_type": null,)", R"("running": null,)",
                              R"("last_service_change": null,)", R"("notes": [])"}) {
@@ -315,7 +324,7 @@ TEST(StatusFormatTest, JsonListsThePolicySourcesWithTheirValues) {
     mdm.where = "HKLM\\M";
     mdm.values = {{"AllowAutoUpdate", {PolEntryState::Set, kRegDword, 5, true}}};
 
-    const std::string json = FormatStatusJson(StatusReport{}, {}, {local, domain, mdm}, GuardFacts{});
+    const std::string json = StatusJson(StatusReport{}, {}, {local, domain, mdm}, GuardFacts{});
     EXPECT_NE(json.find(R"(  "policy_sources": [
     {"source": "local-group-policy", "where": "C:\\windows\\system32\\GroupPolicy\\Machine\\Registry.pol", "name": null, "readable": true, "problem": null, "values": {"NoAutoUpdate": 0, "AUOptions": null, "NoAutoRebootWithLoggedOnUsers": "REG_SZ"}},
     {"source": "domain-group-policy", "where": "\\\\dc\\x", "name": "Work \"stations\"", "readable": false, "problem": "not here", "values": {}},
@@ -386,7 +395,7 @@ TEST(StatusFormatTest, KestravaGuardInTextAndJson) {
         EXPECT_EQ(DescribeGuard(c.guard), c.text);
         EXPECT_NE(FormatStatusText(StatusReport{}, {}, c.guard).find(std::string("\nKestrava Guard: ") + c.text + "\n"),
                   std::string::npos);
-        EXPECT_NE(FormatStatusJson(StatusReport{}, {}, {}, c.guard).find(std::string("\n  \"guard\": ") + c.json + ",\n"),
+        EXPECT_NE(StatusJson(StatusReport{}, {}, {}, c.guard).find(std::string("\n  \"guard\": ") + c.json + ",\n"),
                   std::string::npos);
     }
 }

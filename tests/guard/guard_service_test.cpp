@@ -86,7 +86,7 @@ DWORD GuardState() {
 
 // kestravac status --json, as a script reads the guard.
 std::string GuardJson() {
-    const test::KestravacRun run = test::RunConsoleProgram(Environment(L"KESTRAVA_KESTRAVAC"), {"status", "--json"});
+    const test::KestravacRun run = test::RunKestravacAt(Environment(L"KESTRAVA_KESTRAVAC"), {"status", "--json"});
     const std::size_t at = run.Out().find("\n  \"guard\": ");
     if (run.exitCode != 0 || at == std::string::npos) {
         return "no guard in: " + run.Out() + run.Err();

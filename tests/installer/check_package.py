@@ -162,6 +162,12 @@ def main():
     guard_file = files.pop("KestravaGuard.exe", None)
     check(guard_file, "the package has no KestravaGuard.exe")
     check(files == sizes, f"the package's files {files} are not the archive's {sizes}")
+    # wixl keeps a component that no feature names in the File table, where
+    # Windows Installer never installs it.
+    featured = {row["Component_"] for row in table(package, "FeatureComponents")}
+    unfeatured = sorted(row["FileName"].split("|")[-1] for row in table(package, "File")
+                        if row["Component_"] not in featured)
+    check(not unfeatured, f"no feature installs {unfeatured}")
     # The licence and the third-party notices side by side in the program's folder.
     placed = {row["FileName"]: components.get(row["Component_"]) for row in table(package, "File")}
     for name in ("LICENSE.txt", "THIRD-PARTY-NOTICES.txt"):

@@ -225,7 +225,10 @@ check_installed_files() {
     local name expected=$1 other=${2:-}
     for name in Kestrava.exe kestravac.exe LICENSE.txt THIRD-PARTY-NOTICES.txt README.txt ADMIN-GUIDE.txt \
         fleet/README.md fleet/intune/detect-updates-off.ps1 fleet/intune/remediate-updates-off.ps1 \
-        fleet/intune/detect-updates-on.ps1 fleet/intune/remediate-updates-on.ps1 fleet/ansible/kestrava.yml; do
+        fleet/intune/detect-updates-on.ps1 fleet/intune/remediate-updates-on.ps1 fleet/intune/detect-deferral.ps1 \
+        fleet/intune/remediate-deferral.ps1 fleet/intune/detect-pause.ps1 fleet/intune/remediate-pause.ps1 \
+        fleet/ansible/kestrava.yml fleet/schemas/kestravac-status.schema.json \
+        fleet/schemas/kestravac-history.schema.json; do
         if [ -n "$other" ] && cmp -s <(from_archive "$expected" "$name") <(from_archive "$other" "$name"); then
             fail "$name is the same in both packages: the test could not tell them apart"
         elif [ ! -f "$folder/$name" ]; then
