@@ -266,11 +266,11 @@ void CSettingsDlg::UpdateEnabling() {
 }
 
 void CSettingsDlg::EnableInput(bool enable) {
-    for (const kestrava::Window* control :
-         {static_cast<const kestrava::Window*>(&m_PauseButton), static_cast<const kestrava::Window*>(&m_DeferFeatureCheck),
-          static_cast<const kestrava::Window*>(&m_DeferQualityCheck), static_cast<const kestrava::Window*>(&m_DriversCheck),
-          static_cast<const kestrava::Window*>(&m_PinCheck), static_cast<const kestrava::Window*>(&m_ApplyButton)}) {
-        control->EnableWindow(enable ? TRUE : FALSE);
+    // Close always takes input.
+    for (const HWND control : {m_PauseButton.GetSafeHwnd(), m_DeferFeatureCheck.GetSafeHwnd(),
+                               m_DeferQualityCheck.GetSafeHwnd(), m_DriversCheck.GetSafeHwnd(),
+                               m_PinCheck.GetSafeHwnd(), m_ApplyButton.GetSafeHwnd()}) {
+        ::EnableWindow(control, enable ? TRUE : FALSE);
     }
     UpdateEnabling();
 }

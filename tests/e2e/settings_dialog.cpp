@@ -208,12 +208,16 @@ SettingsView SettingsDialog::Read() const {
 
 ::testing::AssertionResult SettingsDialog::Apply(MessageBoxContent& content) {
     ::PostMessageW(Control(IDOK), BM_CLICK, 0, 0);
+    return AnswerMessageBox(content);
+}
+
+::testing::AssertionResult SettingsDialog::AnswerMessageBox(MessageBoxContent& content) {
     HWND box = nullptr;
     if (!WaitUntil([&] {
             box = FindMessageBox(m_app.ProcessId(), m_dialog);
             return box != nullptr && !WindowText(::GetDlgItem(box, 0xFFFF)).empty();
         })) {
-        return ::testing::AssertionFailure() << "no message box with a text appeared after Apply";
+        return ::testing::AssertionFailure() << "no message box with a text appeared";
     }
     content = ReadMessageBox(box);
     if (auto dismissed = DismissMessageBox(box); !dismissed) {

@@ -57,6 +57,9 @@ public:
 
     ::testing::AssertionResult OpenFromLink();
     ::testing::AssertionResult OpenFromSystemMenu();
+    // Waits for the dialog opened some other way (a key on the link) until
+    // it shows what the machine holds.
+    ::testing::AssertionResult WaitUntilShown();
 
     HWND Window() const { return m_dialog; }
     HWND Control(int id) const { return ::GetDlgItem(m_dialog, id); }
@@ -72,12 +75,15 @@ public:
     // Presses Apply, reads the message box that follows and answers it;
     // returns once the dialog shows what the machine holds again.
     ::testing::AssertionResult Apply(MessageBoxContent& content);
+    // Reads and answers the message box that Apply (or Enter) brought up;
+    // returns once the dialog takes input again.
+    ::testing::AssertionResult AnswerMessageBox(MessageBoxContent& content);
     // Escape; waits until the dialog is gone and the main dialog takes input.
     ::testing::AssertionResult CloseWithEscape();
 
-private:
-    ::testing::AssertionResult WaitUntilShown();
     ::testing::AssertionResult Settle() const;
+
+private:
 
     KestravaApp& m_app;
     HWND m_dialog = nullptr;

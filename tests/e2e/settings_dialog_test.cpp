@@ -10,6 +10,7 @@
 #include "res/resource.h"
 #include "tests/cli/controls_read_back.h"
 #include "tests/e2e/e2e_fixture.h"
+#include "tests/e2e/bounded_wait.h"
 #include "tests/e2e/remote_window.h"
 #include "tests/support/key_dacl_guard.h"
 #include "tests/support/policy_sources_state.h"
@@ -214,6 +215,57 @@ TEST_F(E2eSettings, AGroupPolicyThatSetsOtherDaysIsNamedAsTheOtherOwner) {
     EXPECT_EQ(message.icon, MessageBoxIcon::Warning);
     // Applied all the same, as kestravac does (its exit 7).
     EXPECT_EQ(RegQuery("DeferQualityUpdatesPeriodInDays"), "REG_DWORD 0x4");
+    ASSERT_TRUE(settings.CloseWithEscape());
+}
+
+// As in the main window: Enter on the focused link opens the dialog, Tab
+// walks the controls that take input in order and comes back round, a
+// mnemonic ticks its box, Enter in an entry applies, Escape closes.
+TEST_F(E2eSettings, TheKeyboardReachesEveryControl) {
+    ASSERT_TRUE(Prepare(kFreshMachine));
+    SettingsView shown;
+    ASSERT_TRUE(HoldSomeControls(shown));
+    ASSERT_TRUE(App().Start());
+    ASSERT_TRUE(App().Focus(IDC_SETTINGS_LINK));
+    ASSERT_TRUE(App().PressKey(VK_RETURN));
+    SettingsDialog settings(App());
+    ASSERT_TRUE(settings.WaitUntilShown());
+    EXPECT_EQ(settings.Read(), shown);
+    const auto focus = [&] { return FocusOfThreadOwning(settings.Window()); };
+    ASSERT_TRUE(WaitUntil([&] { return focus() == settings.Control(IDC_PAUSE_BUTTON); }))
+        << "the pause button has not the focus once the dialog shows the machine";
+
+    // The feature deferral is not ticked: its entry takes no input.
+    const std::vector<int> order{IDC_PAUSE_DAYS,    IDC_DEFER_FEATURE_CHECK, IDC_DEFER_QUALITY_CHECK,
+                                 IDC_DEFER_QUALITY_DAYS, IDC_DRIVERS_CHECK, IDC_PIN_CHECK,
+                                 IDC_PIN_PRODUCT,   IDC_PIN_RELEASE,         IDOK,
+                                 IDCANCEL,          IDC_PAUSE_BUTTON};
+    for (const int id : order) {
+        ASSERT_TRUE(PostKeyPress(focus(), VK_TAB));
+        EXPECT_TRUE(WaitUntil([&] {
+            const HWND now = focus();
+            return now == settings.Control(id) || ::IsChild(settings.Control(id), now);
+        })) << "Tab did not bring the focus to control " << id << "; it is on " << ::GetDlgCtrlID(focus());
+    }
+
+    // Alt+D: "Keep &drivers out of quality updates".
+    ::PostMessageW(focus(), WM_SYSCHAR, 'd', 1 << 29);
+    ASSERT_TRUE(WaitUntil([&] { return ::SendMessageW(settings.Control(IDC_DRIVERS_CHECK), BM_GETCHECK, 0, 0) == 0; }))
+        << "Alt+D did not clear the drivers box";
+    // Alt+P: the pause button, a shade button of the check-box kind.
+    ::PostMessageW(focus(), WM_SYSCHAR, 'p', 1 << 29);
+    ASSERT_TRUE(WaitUntil([&] { return ::SendMessageW(settings.Control(IDC_PAUSE_BUTTON), BM_GETCHECK, 0, 0) == 0; }))
+        << "Alt+P did not release the pause button";
+
+    ASSERT_TRUE(settings.TypeInto(IDC_DEFER_QUALITY_DAYS, "9"));
+    ASSERT_TRUE(PostKeyPress(settings.Control(IDC_DEFER_QUALITY_DAYS), VK_RETURN));
+    MessageBoxContent message;
+    ASSERT_TRUE(settings.AnswerMessageBox(message));
+    EXPECT_EQ(message.text, "Updates resumed: the pause was removed.\nDeferral set: quality updates deferred 9 "
+                            "days.\nDrivers come with quality updates again.");
+    EXPECT_EQ(RegQuery("PauseQualityUpdatesStartTime"), "absent");
+    EXPECT_EQ(RegQuery("DeferQualityUpdatesPeriodInDays"), "REG_DWORD 0x9");
+    EXPECT_EQ(RegQuery("ExcludeWUDriversInQualityUpdate"), "absent");
     ASSERT_TRUE(settings.CloseWithEscape());
 }
 
