@@ -218,6 +218,30 @@ TEST_F(E2eSettings, AGroupPolicyThatSetsOtherDaysIsNamedAsTheOtherOwner) {
     ASSERT_TRUE(settings.CloseWithEscape());
 }
 
+// A deferral someone else stored beyond its range is shown as it is, with
+// the status note, and does not stand in the way of another change.
+TEST_F(E2eSettings, AValueOutOfRangeIsShownAsItIsWithItsNote) {
+    ASSERT_TRUE(test::DeleteRegistryTree(ControlsPath()));
+    ASSERT_TRUE(test::SetRegistryDword(ControlsPath(), L"DeferFeatureUpdates", 1));
+    ASSERT_TRUE(test::SetRegistryDword(ControlsPath(), L"DeferFeatureUpdatesPeriodInDays", 730));
+    ASSERT_TRUE(PrepareAndStart(kFreshMachine));
+    SettingsDialog settings(App());
+    ASSERT_TRUE(settings.OpenFromLink());
+    const SettingsView shown = settings.Read();
+    EXPECT_TRUE(shown.deferFeature);
+    EXPECT_EQ(shown.featureDays, "730");
+    EXPECT_EQ(shown.notes, "\"DeferFeatureUpdatesPeriodInDays\" is 730, outside the documented 0 to 365 days: "
+                           "Windows may ignore it.");
+
+    ASSERT_TRUE(settings.SetChecked(IDC_DRIVERS_CHECK, true));
+    MessageBoxContent message;
+    ASSERT_TRUE(settings.Apply(message));
+    EXPECT_EQ(message.text.rfind("Drivers are kept out of quality updates.\n\n", 0), 0u) << message.text;
+    EXPECT_EQ(RegQuery("DeferFeatureUpdatesPeriodInDays"), "REG_DWORD 0x2da");
+    EXPECT_EQ(RegQuery("ExcludeWUDriversInQualityUpdate"), "REG_DWORD 0x1");
+    ASSERT_TRUE(settings.CloseWithEscape());
+}
+
 // As in the main window: Enter on the focused link opens the dialog, Tab
 // walks the controls that take input in order and comes back round, a
 // mnemonic ticks its box, Enter in an entry applies, Escape closes.
