@@ -62,6 +62,7 @@ CMorvaneDlg::~CMorvaneDlg() {
 void CMorvaneDlg::DoDataExchange() {
     BindControl(IDC_HELP_LINK, m_HelpLink);
     BindControl(IDC_ABOUT_LINK, m_AboutLink);
+    BindControl(IDC_SETTINGS_LINK, m_SettingsLink);
     BindControl(IDC_ACTION_BUTTON, m_ActionButton);
     BindControl(IDC_NOTICE_LINK, m_NoticeLink);
     BindControl(IDC_CLOSE_BUTTON, m_CloseButton);
@@ -77,7 +78,7 @@ void CMorvaneDlg::DoDataExchange() {
 BOOL CMorvaneDlg::OnInitDialog() {
     kestrava::ShadedDialog::OnInitDialog();
 
-    AddAboutMenuItem();
+    AddSystemMenuItems();
     SetWindowIcons();
     SetUpLinks();
     SetUpShadeButtons();

@@ -59,10 +59,12 @@ protected:
     HCURSOR OnQueryDragIcon() override;
     void OnSize(UINT nType, int cx, int cy) override;
     LRESULT OnLinkClicked(WPARAM wParam, LPARAM lParam);
+    // The "Update settings" dialog, from the "Settings" link or the system menu.
+    void OpenSettings();
 
 private:
     // Steps of OnInitDialog that give the window its look.
-    void AddAboutMenuItem();
+    void AddSystemMenuItems();
     void SetWindowIcons();
     void SetUpLinks();
     void SetUpShadeButtons();
@@ -97,6 +99,7 @@ private:
     HICON m_hAppIcon;
     CHyperLinkStatic m_HelpLink;
     CHyperLinkStatic m_AboutLink;
+    CHyperLinkStatic m_SettingsLink;
     CShadeButton m_ActionButton;
     CHyperLinkStatic m_NoticeLink;
     CShadeButton m_CloseButton;

@@ -1,9 +1,12 @@
-// The main dialog's look: system menu item, icons, link fonts, the generated
+// The main dialog's look: system menu items, icons, link fonts, the generated
 // background, transparent labels, the banner that follows the window's
 // width, and the minimised-window icon.
 #include "app/morvane_dlg.h"
 
+#include <utility>
+
 #include "app/about_dlg.h"
+#include "app/settings_dlg.h"
 #include "app/banner_picture.h"
 #include "app/product_pages.h"
 #include "common/trace.h"
@@ -28,17 +31,25 @@ constexpr kestrava::DialogFontSpec kNoticeFont{"MS Shell Dlg", 12, FW_BOLD};
 
 // --- Initialisation steps ---------------------------------------------------
 
-void CMorvaneDlg::AddAboutMenuItem() {
+void CMorvaneDlg::AddSystemMenuItems() {
     const HMENU systemMenu = ::GetSystemMenu(m_hWnd, FALSE);
     if (systemMenu == nullptr) {
         return;
     }
-    char text[256] = {};
-    if (::LoadStringA(kestrava::Application::ResourceInstance(), IDS_ABOUTBOX, text, sizeof(text)) <= 0) {
-        return;
+    // After a separator: "Update settings...", then "About Kestrava..." last.
+    bool bSeparated = false;
+    for (const auto& [stringId, command] : {std::pair<UINT, UINT>{IDS_SETTINGS, ID_SYSMENU_SETTINGS},
+                                            std::pair<UINT, UINT>{IDS_ABOUTBOX, ID_SYSMENU_ABOUT}}) {
+        char text[256] = {};
+        if (::LoadStringA(kestrava::Application::ResourceInstance(), stringId, text, sizeof(text)) <= 0) {
+            continue;
+        }
+        if (!bSeparated) {
+            ::AppendMenuA(systemMenu, MF_SEPARATOR, 0, nullptr);
+            bSeparated = true;
+        }
+        ::AppendMenuA(systemMenu, MF_STRING, command, text);
     }
-    ::AppendMenuA(systemMenu, MF_SEPARATOR, 0, nullptr);
-    ::AppendMenuA(systemMenu, MF_STRING, ID_SYSMENU_ABOUT, text);
 }
 
 void CMorvaneDlg::SetWindowIcons() {
@@ -53,9 +64,14 @@ void CMorvaneDlg::SetUpLinks() {
     m_LinkFont.Reset(kestrava::CreateDialogFont(kLinkFont));
     m_HelpLink.SetFont(m_LinkFont.Get(), TRUE);
     m_AboutLink.SetFont(m_LinkFont.Get(), TRUE);
+    m_SettingsLink.SetFont(m_LinkFont.Get(), TRUE);
 
-    // "About" opens the About box through OnLinkClicked.
+    // "About" opens the About box and "Settings" the "Update settings"
+    // dialog, through OnLinkClicked.
     m_AboutLink.SetNotifyParent();
+    m_SettingsLink.SetNotifyParent();
+    m_SettingsLink.EnableToolTip();
+    m_SettingsLink.SetToolTipText("Pause updates, defer them, keep drivers out or stay on a release");
 
     m_HelpLink.SetLinkUrl(kestrava::kProductPageUrl);
     m_HelpLink.EnableToolTip();
@@ -223,12 +239,16 @@ HCURSOR CMorvaneDlg::OnQueryDragIcon() {
     return static_cast<HCURSOR>(m_hAppIcon);
 }
 
-// --- About box ------------------------------------------------------------------
+// --- About box and "Update settings" ------------------------------------------------------------------
 
 void CMorvaneDlg::OnSysCommand(UINT nID, LPARAM /*lParam*/) {
     if ((nID & 0xFFF0) == ID_SYSMENU_ABOUT) {
         CAboutDlg about;
         about.DoModal();
+        return;
+    }
+    if ((nID & 0xFFF0) == ID_SYSMENU_SETTINGS) {
+        OpenSettings();
         return;
     }
     Default();
@@ -238,6 +258,13 @@ LRESULT CMorvaneDlg::OnLinkClicked(WPARAM wParam, LPARAM /*lParam*/) {
     if (wParam == IDC_ABOUT_LINK) {
         CAboutDlg about;
         about.DoModal();
+    } else if (wParam == IDC_SETTINGS_LINK) {
+        OpenSettings();
     }
     return 0;
+}
+
+void CMorvaneDlg::OpenSettings() {
+    CSettingsDlg settings;
+    settings.DoModal();
 }

@@ -34,6 +34,15 @@ LRESULT ShadedDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     return Dialog::WindowProc(message, wParam, lParam);
 }
 
+void ShadedDialog::SetLabelText(int id, const char* text) {
+    const HWND label = ::GetDlgItem(m_hWnd, id);
+    ::SetWindowTextA(label, text);
+    RECT place{};
+    ::GetWindowRect(label, &place);
+    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&place), 2);
+    ::RedrawWindow(m_hWnd, &place, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
 HBRUSH ShadedDialog::OnCtlColor(HDC dc, HWND control, UINT ctlColorMessage) {
     const HBRUSH brush = Window::OnCtlColor(dc, control, ctlColorMessage);
     const int id = ::GetDlgCtrlID(control);

@@ -32,6 +32,11 @@ protected:
     // window at once.
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
+    // Sets the text of one of the transparent labels: the background under
+    // it is drawn again first, since such a label cannot take back what it
+    // drew before.
+    void SetLabelText(int id, const char* text);
+
     int ShadeKind() const { return m_ShadeKind; }
 
     // The generated window background, kept from paint to paint.

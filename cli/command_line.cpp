@@ -122,24 +122,6 @@ std::optional<CommandKind> CommandNamed(const char* name) {
     return std::nullopt;
 }
 
-// Digits only, at most limit.
-std::optional<std::uint32_t> WholeNumber(const char* text, std::uint32_t limit) {
-    std::uint32_t seconds = 0;
-    if (*text == '\0') {
-        return std::nullopt;
-    }
-    for (const char* c = text; *c != '\0'; ++c) {
-        if (*c < '0' || *c > '9') {
-            return std::nullopt;
-        }
-        seconds = seconds * 10 + static_cast<std::uint32_t>(*c - '0');
-        if (seconds > limit) {
-            return std::nullopt;
-        }
-    }
-    return seconds;
-}
-
 ParsedCommandLine Failure(std::string error) {
     ParsedCommandLine parsed;
     parsed.error = std::move(error);
@@ -301,16 +283,16 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
         } else if (command.kind == CommandKind::Pause && Is(option, "--days")) {
             if (twice(bSeenDays)) return Failure("'--days' given twice");
             const std::optional<std::string> value = takeValue();
-            if (!value) return Failure("'--days' needs a value: whole days from 1 to 35");
+            if (!value) return Failure(std::string("'--days' needs a value: ") + kPauseDaysRangeText);
             const std::optional<std::uint32_t> days = WholeNumber(value->c_str(), kMaxPauseDays);
             if (!days || *days == 0) {
-                return Failure("unknown value " + Echo(value->c_str()) + " for '--days': use whole days from 1 to 35");
+                return Failure("unknown value " + Echo(value->c_str()) + " for '--days': use " + kPauseDaysRangeText);
             }
             command.controls.nPauseDays = *days;
         } else if (command.kind == CommandKind::Defer && (Is(option, "--feature") || Is(option, "--quality"))) {
             const bool bFeature = Is(option, "--feature");
             std::optional<std::uint32_t>& days = bFeature ? command.controls.featureDays : command.controls.qualityDays;
-            const char* const range = bFeature ? "whole days from 0 to 365" : "whole days from 0 to 30";
+            const char* const range = bFeature ? kFeatureDaysRangeText : kQualityDaysRangeText;
             if (days) return Failure(std::string("'") + option + "' given twice");
             const std::optional<std::string> value = takeValue();
             if (!value) return Failure(std::string("'") + option + "' needs a value: " + range);
@@ -326,7 +308,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
         } else if (command.kind == CommandKind::Pin && (Is(option, "--product") || Is(option, "--release"))) {
             const bool bProduct = Is(option, "--product");
             std::string& text = bProduct ? command.controls.product : command.controls.release;
-            const char* const expected = bProduct ? "\"Windows 10\" or \"Windows 11\"" : "a release such as 24H2";
+            const char* const expected = bProduct ? kPinProductText : kReleaseNameText;
             if (!text.empty()) return Failure(std::string("'") + option + "' given twice");
             const std::optional<std::string> value = takeValue();
             if (!value) return Failure(std::string("'") + option + "' needs a value: " + expected);

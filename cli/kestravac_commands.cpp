@@ -11,6 +11,7 @@
 #include "common/text_append.h"
 #include "update/controls/control_notes.h"
 #include "update/change/apply_change.h"
+#include "update/change/change_report.h"
 #include "update/guard/guard_facts_reader.h"
 #include "update/eventlog/change_history_reader.h"
 #include "update/status/auto_update_status.h"
@@ -23,24 +24,13 @@ namespace kestrava::cli {
 
 namespace {
 
-constexpr char kUnchanged[] = "Unchanged: the machine was already in this state.";
-
 // Exit 3 or 6: what failed, whether it was put back, and what to do about it.
-int ReportPolicyUnchanged(TextOut& err, const char* action, const ChangeResult& result) {
-    err << "kestravac: Failed to " << action << ": the policy "
-        << (result.kind == ChangeKind::Controls ? ControlsKeyName() : PolicyKeyName()) << " could not be changed";
-    if (result.policy.dwError == ERROR_ACCESS_DENIED) {
-        err << " (access denied). Run kestravac elevated (from an administrator prompt) or as SYSTEM.";
-    } else {
-        err << " (" << SystemErrorText(result.policy.dwError) << ").";
-    }
-    if (result.outcome == ChangeOutcome::Refused) {
-        err << " The policy was left as it was.\n";
-        return kExitPolicyUnchanged;
-    }
-    err << " Putting back what had already changed failed as well: the policy may be partly changed; check it "
-           "with 'kestravac status'.\n";
-    return kExitPolicyNotPutBack;
+int ReportPolicyUnchanged(TextOut& err, const ChangeResult& result) {
+    err << "kestravac: "
+        << PolicyNotChangedText(result, SystemErrorText(result.policy.dwError),
+                                "Run kestravac elevated (from an administrator prompt) or as SYSTEM.")
+        << "\n";
+    return result.outcome == ChangeOutcome::Refused ? kExitPolicyUnchanged : kExitPolicyNotPutBack;
 }
 
 std::string ServiceReason(const ServiceFacts& service) {
@@ -82,17 +72,6 @@ int RunCheck(const Command& command, TextOut& out) {
     return on == command.bExpectEnabled ? kExitSuccess : kExitCheckMismatch;
 }
 
-const char* ActionName(ChangeKind kind) {
-    switch (kind) {
-    case ChangeKind::Enable: return "Enable Automatic Updates";
-    case ChangeKind::Disable: return "Disable Automatic Updates";
-    case ChangeKind::Defaults: break;
-    case ChangeKind::KeepServiceDisabled: return "keep the Windows Update service disabled";
-    case ChangeKind::Controls: return "change the update controls";
-    }
-    return "restore Windows' defaults";
-}
-
 // The service half of a change that did not reach the machine (exit 4).
 int ReportServiceNotSwitched(TextOut& err, const ChangeResult& result) {
     if (result.kind != ChangeKind::Defaults) {
@@ -115,16 +94,14 @@ int ReportServiceNotSwitched(TextOut& err, const ChangeResult& result) {
 int ReportChange(const ChangeResult& result, ControlAction action, std::uint32_t nWaitSeconds, TextOut& out,
                  TextOut& err) {
     if (result.outcome == ChangeOutcome::Busy) {
-        err << "kestravac: Another change to Automatic Updates is in progress (waited " << DecimalText(nWaitSeconds)
-            << (nWaitSeconds == 1 ? " second" : " seconds") << "). Nothing was changed; try again when it has "
-            << "finished.\n";
+        err << "kestravac: " << BusyText(nWaitSeconds) << "\n";
         return kExitBusy;
     }
     if (result.bPreviousInterrupted) {
         err << "kestravac: warning: " << kPreviousChangeInterruptedText << "\n";
     }
     if (!result.policy.bDone) {
-        return ReportPolicyUnchanged(err, ActionName(result.kind), result);
+        return ReportPolicyUnchanged(err, result);
     }
 
     const ChangeText changed = result.kind == ChangeKind::Controls ? FormatControlsChange(result.before, result.after)
@@ -140,33 +117,15 @@ int ReportChange(const ChangeResult& result, ControlAction action, std::uint32_t
 
     // Who will put other values back over this change, and who could not be
     // asked; what this edition and this Windows may do with it.
-    for (const StatusNote& note : FindPolicySourceNotes(result.policySources, result.policyConflicts)) {
-        err << "kestravac: warning: " << note.text << "\n";
-    }
-    if (IsHomeEdition(result.after.edition.editionId)) {
-        err << "kestravac: warning: " << HomeEditionText(result.after.edition) << "\n";
-    }
-    if (result.kind == ChangeKind::Disable && result.after.bMedicService) {
-        err << "kestravac: warning: " << kMedicServiceText << "\n";
-    }
-    if (result.kind == ChangeKind::Controls) {
-        // What Windows will make of the controls as they now stand.
-        const ServiceFacts& service = result.after.service;
-        const bool bServiceDisabled = service.presence == ServicePresence::Present &&
-                                      service.startType == static_cast<std::uint32_t>(SERVICE_DISABLED);
-        for (const ControlNote& note :
-             FindControlNotes(result.after.controls, InterpretControls(result.after.controls), bServiceDisabled)) {
-            err << "kestravac: warning: " << note.text << "\n";
-        }
+    for (const std::string& warning : ChangeWarnings(result)) {
+        err << "kestravac: warning: " << warning << "\n";
     }
 
     const bool bOtherSource = result.outcome == ChangeOutcome::AppliedOtherSourceDiffers;
     const bool bUnchanged = result.outcome == ChangeOutcome::Unchanged || (bOtherSource && changed.bUnchanged);
     switch (result.outcome) {
     case ChangeOutcome::FailedNotPutBack:
-        err << "kestravac: Failed to " << ActionName(result.kind) << ": the policy was written, but another "
-            << "program changed it before the change ended; the policy may be partly changed; check it with "
-            << "'kestravac status'.\n";
+        err << "kestravac: " << ChangedByAnotherProgramText(result.kind) << "\n";
         return kExitPolicyNotPutBack;
     case ChangeOutcome::PolicyAppliedServiceNotSwitched:
         return ReportServiceNotSwitched(err, result);
@@ -174,7 +133,7 @@ int ReportChange(const ChangeResult& result, ControlAction action, std::uint32_t
         break;
     }
     if (result.kind == ChangeKind::Controls) {
-        out << (bUnchanged ? kUnchanged : ControlsResultText(action, result.after.controls)) << "\n";
+        out << (bUnchanged ? kUnchangedText : ControlsResultText(action, result.after.controls)) << "\n";
         return bOtherSource ? kExitOtherSourceDiffers : kExitSuccess;
     }
     if (result.kind == ChangeKind::Defaults) {
@@ -183,13 +142,13 @@ int ReportChange(const ChangeResult& result, ControlAction action, std::uint32_t
                    "could not be set ("
                 << SystemErrorText(result.service.dwError) << ").\n";
         }
-        out << (bUnchanged ? kUnchanged : "Windows' defaults restored.") << "\n";
+        out << (bUnchanged ? kUnchangedText : "Windows' defaults restored.") << "\n";
         // Only the Automatic Updates values and the service go back.
         if (const std::string left = ControlsLeftSetText(result.after.controls); !left.empty()) {
             out << left << "\n";
         }
     } else {
-        out << (bUnchanged ? kUnchanged : ChangeOutcomeText(result.kind == ChangeKind::Enable, result.outcome)) << "\n";
+        out << (bUnchanged ? kUnchangedText : ChangeOutcomeText(result.kind == ChangeKind::Enable, result.outcome)) << "\n";
     }
     if (result.kind == ChangeKind::Disable) {
         out << ServiceDisabledCostText(ServiceCostReader::CommandLine) << "\n";
@@ -217,7 +176,7 @@ int RunChange(const Command& command, TextOut& out, TextOut& err, RegistryWriter
         break;
     default:
         request.kind = ChangeKind::Controls;
-        request.controls = command.controls;
+        request.controls = {command.controls};
         break;
     }
     const ChangeResult result = ApplyChange(request, writer);

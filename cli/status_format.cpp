@@ -5,6 +5,7 @@
 #include "cli/history_format.h"
 #include "common/civil_time.h"
 #include "common/text_append.h"
+#include "update/change/change_report.h"
 #include "update/controls/control_notes.h"
 #include "update/controls/pause_dates.h"
 #include "update/policy/auto_update_policy.h"
@@ -286,13 +287,6 @@ std::string StatusSummaryLine(const StatusReport& report) {
                               InterpretControls(report.controls), report.controls.today);
 }
 
-std::string ControlsKeyName() {
-    return std::string("HKLM\\") + kControlsKeyPath;
-}
-
-std::string PolicyKeyName() {
-    return std::string("HKLM\\") + kPolicyKeyPath;
-}
 
 std::string DescribeValue(const StoredValue& value) {
     if (!value.bPresent) {
@@ -472,40 +466,6 @@ ChangeText FormatControlsChange(const StatusReport& before, const StatusReport& 
     ChangeText change{"", true};
     AppendValueLines(change, kControlValueNames, before.controls.values, after.controls.values);
     return change;
-}
-
-std::string ControlsResultText(ControlAction action, const ControlFacts& after) {
-    const ControlsState state = InterpretControls(after);
-    switch (action) {
-    case ControlAction::Pause: {
-        // Both dates are written alike; the later end is when updates come.
-        std::optional<std::int64_t> start = state.featurePauseStart;
-        if (!start || (state.qualityPauseStart && *state.qualityPauseStart > *start)) {
-            start = state.qualityPauseStart;
-        }
-        if (!start) {
-            return "Updates paused.";
-        }
-        std::string text = "Updates paused until ";
-        AppendParts(text, CivilDateText(PauseEndDay(*start)), ".");
-        return text;
-    }
-    case ControlAction::Resume:
-        return "Updates resumed: the pause was removed.";
-    case ControlAction::Defer:
-        return "Deferral set: " + DeferralText(state) + ".";
-    case ControlAction::DeferOff:
-        return "Deferrals removed: feature and quality updates come when Windows offers them.";
-    case ControlAction::ExcludeDrivers:
-        return "Drivers are kept out of quality updates.";
-    case ControlAction::IncludeDrivers:
-        return "Drivers come with quality updates again.";
-    case ControlAction::Pin:
-        return state.pin ? "Staying on " + PinText(*state.pin) + "." : std::string("Release pinned.");
-    case ControlAction::Unpin:
-        return "Release pin removed: feature updates beyond it may come.";
-    }
-    return "";
 }
 
 }  // namespace kestrava::cli

@@ -17,15 +17,8 @@ namespace kestrava::cli {
 // "1", "absent", "REG_SZ \"1\"", "REG_BINARY 01 00", ...
 std::string DescribeValue(const StoredValue& value);
 
-// "HKLM\SOFTWARE\Policies\Microsoft\Windows\WindowsUpdate": where the
-// bounded controls live.
-std::string ControlsKeyName();
-
 // "manual (3)", "automatic, delayed start (2)", "missing", ...
 std::string DescribeStartType(const ServiceFacts& service);
-
-// "HKLM\SOFTWARE\Policies\Microsoft\Windows\WindowsUpdate\AU"
-std::string PolicyKeyName();
 
 // "not installed"; "installed, running; put the service back 3 times, last
 // at 2026-12-16 01:50:12 UTC"; ...
@@ -54,9 +47,5 @@ struct ChangeText {
 ChangeText FormatChange(const StatusReport& before, const StatusReport& after);
 // Each value of the bounded controls before and after a change of them.
 ChangeText FormatControlsChange(const StatusReport& before, const StatusReport& after);
-
-// The sentence after a change of the controls that reached the machine:
-// "Updates paused until 2027-01-22.", "Release pin removed.", ...
-std::string ControlsResultText(ControlAction action, const ControlFacts& after);
 
 }  // namespace kestrava::cli

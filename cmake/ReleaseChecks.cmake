@@ -43,9 +43,16 @@ set(KESTRAVA_RELEASE_CHECK ${PROJECT_SOURCE_DIR}/tests/release/check_release_pro
 # the removal of its other privileges. All three link the one apply path,
 # which now also writes the bounded controls: about 14 KiB of each that the
 # window and the guard do not use, to be won back.
-set(KESTRAVA_SIZE_BUDGET_KIB_Kestrava 188)
-set(KESTRAVA_SIZE_BUDGET_KIB_kestravac 147)
-set(KESTRAVA_SIZE_BUDGET_KIB_KestravaGuard 90)
+# The "Update settings" dialog raised Kestrava.exe from 188 to 220 KiB
+# (219.5 measured: the dialog and its read, 8 KiB; its form, requests and
+# message, 7 KiB; the controls' values, notes, dates and result words it
+# shares with kestravac, 15 KiB; the link and the named entries, 1.5 KiB),
+# and kestravac.exe from 147 to 150 KiB and KestravaGuard.exe from 90 to
+# 92 KiB (149.5 and 91.5 measured): the apply path now writes several
+# control requests as one change, and kestravac's result words are shared.
+set(KESTRAVA_SIZE_BUDGET_KIB_Kestrava 220)
+set(KESTRAVA_SIZE_BUDGET_KIB_kestravac 150)
+set(KESTRAVA_SIZE_BUDGET_KIB_KestravaGuard 92)
 
 # Without python3 the checks are registered all the same, each running a
 # script that fails saying so: a missing check must show as a failure, not

@@ -18,4 +18,21 @@ std::string DecimalText(std::uint64_t value) {
     return text;
 }
 
+std::optional<std::uint32_t> WholeNumber(const char* text, std::uint32_t limit) {
+    std::uint32_t number = 0;
+    if (*text == '\0') {
+        return std::nullopt;
+    }
+    for (const char* c = text; *c != '\0'; ++c) {
+        if (*c < '0' || *c > '9') {
+            return std::nullopt;
+        }
+        number = number * 10 + static_cast<std::uint32_t>(*c - '0');
+        if (number > limit) {
+            return std::nullopt;
+        }
+    }
+    return number;
+}
+
 }  // namespace kestrava

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace kestrava {
@@ -24,6 +25,10 @@ void AppendDecimal(std::string& text, std::uint64_t value);
 
 // The decimal digits of a number as a string of their own.
 std::string DecimalText(std::uint64_t value);
+
+// The number that text of decimal digits only names, when it is at most
+// limit; nullopt for anything else (empty, a sign, a space, too large).
+std::optional<std::uint32_t> WholeNumber(const char* text, std::uint32_t limit);
 
 template <typename... Parts>
 void AppendParts(std::string& text, const Parts&... parts) {

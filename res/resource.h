@@ -6,6 +6,8 @@
 #define IDD_ABOUTBOX            100
 #define IDS_ABOUTBOX            101
 #define IDD_KESTRAVA_DIALOG     102
+#define IDD_SETTINGS            103
+#define IDS_SETTINGS            104
 
 // Icons. The sizes are those at 96 DPI, each icon's first image; the
 // button icons also hold larger images for screens of higher DPI.
@@ -32,6 +34,7 @@
 #define IDC_HELP_LINK           1010
 #define IDC_ABOUT_LINK          1011
 #define IDC_NOTICE_LINK         1012
+#define IDC_SETTINGS_LINK       1013
 #define IDC_UPDATES_LABEL       1018
 #define IDC_APPLY_TO_LABEL      1019
 #define IDC_HELP_TEXT           1020
@@ -50,5 +53,25 @@
 #define IDC_ABOUT_EMAIL         1015
 #define IDC_ABOUT_RIGHTS        1016
 
-// System menu command of the About item.
+// "Update settings" dialog controls (template 103).
+#define IDC_PAUSE_BUTTON        1101  // shade button of the check-box kind
+#define IDC_PAUSE_DAYS          1102
+#define IDC_PAUSE_UNTIL         1103
+#define IDC_PAUSE_DAYS_LABEL    1104
+#define IDC_PAUSE_SPIN          1105  // the up-down control of the day count
+#define IDC_DEFER_FEATURE_CHECK 1111
+#define IDC_DEFER_FEATURE_DAYS  1112
+#define IDC_DEFER_QUALITY_CHECK 1113
+#define IDC_DEFER_QUALITY_DAYS  1114
+#define IDC_DEFER_FEATURE_LABEL 1115
+#define IDC_DEFER_QUALITY_LABEL 1116
+#define IDC_DRIVERS_CHECK       1121
+#define IDC_PIN_CHECK           1131
+#define IDC_PIN_PRODUCT         1132
+#define IDC_PIN_RELEASE         1133
+#define IDC_PIN_RELEASE_LABEL   1134
+#define IDC_SETTINGS_NOTES      1141
+
+// System menu commands of the About and "Update settings" items.
 #define ID_SYSMENU_ABOUT        0x0010
+#define ID_SYSMENU_SETTINGS     0x0020

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/morvane_dlg.h"
+#include "framework/accessible.h"
 #include "res/resource.h"
 #include "tests/app/main_dialog_runner.h"
 #include "tests/support/accessible_client.h"
@@ -19,6 +20,7 @@ namespace {
 using kestrava::test::AccessibleAnswer;
 using kestrava::test::AskAccessible;
 using kestrava::test::RunMainDialog;
+using kestrava::test::RunSettingsDialog;
 
 std::string TextOf(HWND window) {
     char text[256] = {};
@@ -78,6 +80,47 @@ TEST(MainDialogAccessibility, TheStatusDisplayIsNamedByTheVerdictItShows) {
         answer = AskAccessible(status);
         EXPECT_EQ(answer.name, "Current AutoUpdate Status: ENABLED");
         EXPECT_EQ(answer.state & (STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_UNAVAILABLE), STATE_SYSTEM_FOCUSABLE);
+    });
+}
+
+// The "Update settings" dialog: its own controls by their captions, and the
+// entries, the up-down control and the product list, which have no text of
+// their own that says what they are for, by the names the dialog gives them.
+TEST(SettingsDialogAccessibility, EveryControlHasATrueNameAndRole) {
+    struct Row {
+        int id;
+        long role;
+        const char* name;
+    };
+    const Row rows[] = {
+        {IDC_PAUSE_BUTTON, ROLE_SYSTEM_CHECKBUTTON, "Pause updates for"},
+        {IDC_PAUSE_DAYS, ROLE_SYSTEM_TEXT, "Pause updates for, days"},
+        {IDC_PAUSE_SPIN, ROLE_SYSTEM_SPINBUTTON, "Pause updates for, days"},
+        {IDC_DEFER_FEATURE_DAYS, ROLE_SYSTEM_TEXT, "Defer feature updates by, days"},
+        {IDC_DEFER_QUALITY_DAYS, ROLE_SYSTEM_TEXT, "Defer quality updates by, days"},
+        {IDC_PIN_PRODUCT, ROLE_SYSTEM_COMBOBOX, "Stay on, product"},
+        {IDC_PIN_RELEASE, ROLE_SYSTEM_TEXT, "Stay on, release"},
+        {IDOK, ROLE_SYSTEM_PUSHBUTTON, "Apply"},
+        {IDCANCEL, ROLE_SYSTEM_PUSHBUTTON, "Close"},
+    };
+    RunSettingsDialog([&](HWND dialog) {
+        for (const Row& row : rows) {
+            const AccessibleAnswer answer = AskAccessible(::GetDlgItem(dialog, row.id));
+            ASSERT_TRUE(answer.found) << row.id;
+            EXPECT_EQ(answer.name, row.name) << row.id;
+            EXPECT_EQ(answer.role, row.role) << row.id;
+        }
+        // Apply is the default button; an entry whose box is not ticked
+        // takes no input, and says so.
+        EXPECT_NE(AskAccessible(::GetDlgItem(dialog, IDOK)).state & STATE_SYSTEM_DEFAULT, 0);
+        EXPECT_EQ(AskAccessible(::GetDlgItem(dialog, IDC_PIN_RELEASE)).state & STATE_SYSTEM_UNAVAILABLE,
+                  ::IsWindowEnabled(::GetDlgItem(dialog, IDC_PIN_RELEASE)) ? 0 : STATE_SYSTEM_UNAVAILABLE);
+        // The standard check boxes answer through the system's own proxy,
+        // named by their text without its mnemonic mark.
+        for (const int id : {IDC_DEFER_FEATURE_CHECK, IDC_DEFER_QUALITY_CHECK, IDC_DRIVERS_CHECK, IDC_PIN_CHECK}) {
+            const HWND control = ::GetDlgItem(dialog, id);
+            EXPECT_EQ(AskAccessible(control).name, kestrava::WithoutMnemonic(TextOf(control))) << id;
+        }
     });
 }
 

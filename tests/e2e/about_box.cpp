@@ -7,6 +7,7 @@
 #include "res/resource.h"
 #include "tests/e2e/bounded_wait.h"
 #include "tests/e2e/remote_window.h"
+#include "tests/e2e/system_menu.h"
 #include "tests/e2e/user_input.h"
 
 namespace kestrava::e2e {
@@ -14,19 +15,9 @@ namespace kestrava::e2e {
 namespace {
 
 constexpr char kDialogClass[] = "#32770";
-constexpr char kMenuClass[] = "#32768";
 
 INT_PTR CALLBACK DefaultDialogProc(HWND, UINT, WPARAM, LPARAM) {
     return FALSE;
-}
-
-bool HasVisibleMenu(DWORD processId) {
-    for (HWND window : TopLevelWindowsOf(processId)) {
-        if (::IsWindowVisible(window) && ClassNameOf(window) == kMenuClass) {
-            return true;
-        }
-    }
-    return false;
 }
 
 ::testing::AssertionResult WaitForAboutBox(const KestravaApp& app, HWND& box) {
@@ -38,24 +29,6 @@ bool HasVisibleMenu(DWORD processId) {
         return ::testing::AssertionFailure() << "the About box does not answer";
     }
     return ::testing::AssertionSuccess();
-}
-
-// Where the caption's close box is: the point of the caption row, from the
-// right, that the window itself calls HTCLOSE.
-bool FindCloseBox(HWND window, POINT& point) {
-    RECT frame{};
-    ::GetWindowRect(window, &frame);
-    POINT clientOrigin{0, 0};
-    ::ClientToScreen(window, &clientOrigin);
-    const LONG captionMiddle = (frame.top + clientOrigin.y) / 2;
-    for (LONG x = frame.right - 1; x > frame.left; --x) {
-        const auto hit = SendBounded(window, WM_NCHITTEST, 0, MAKELPARAM(x, captionMiddle));
-        if (hit && *hit == HTCLOSE) {
-            point = POINT{x - 4, captionMiddle};  // a little inside its right edge
-            return true;
-        }
-    }
-    return false;
 }
 
 }  // namespace
@@ -134,34 +107,13 @@ HWND FindAboutBox(const KestravaApp& app) {
 }
 
 ::testing::AssertionResult OpenAboutBoxFromSystemMenu(KestravaApp& app, HWND& box) {
-    // Wine now and then drops the keys typed the moment the menu appears,
-    // before its menu loop reads the keyboard. A missing item fails every
-    // attempt; a lost key only one.
-    constexpr int kAttempts = 3;
-    constexpr std::chrono::milliseconds kBoxWait{3000};
-    for (int attempt = 1;; ++attempt) {
-        ::SetForegroundWindow(app.Dialog());
-        if (!WaitUntil([&] { return ::GetForegroundWindow() == app.Dialog(); })) {
-            return ::testing::AssertionFailure() << "the main dialog does not come to the foreground";
-        }
-        if (!PressKeys({VK_MENU, VK_SPACE})) {
-            return ::testing::AssertionFailure() << "Alt+Space could not be typed";
-        }
-        if (!WaitUntil([&] { return HasVisibleMenu(app.ProcessId()); })) {
-            return ::testing::AssertionFailure() << "Alt+Space opened no system menu";
-        }
-        if (!PressKeys({VK_UP}) || !PressKeys({VK_RETURN})) {
-            return ::testing::AssertionFailure() << "the menu item could not be chosen";
-        }
-        if (WaitUntil([&] { return FindAboutBox(app) != nullptr; }, kBoxWait) || attempt == kAttempts) {
-            return WaitForAboutBox(app, box);
-        }
-        // Close whatever the lost keys left open before the next attempt.
-        for (int i = 0; i < 2 && HasVisibleMenu(app.ProcessId()); ++i) {
-            PressKeys({VK_ESCAPE});
-            WaitUntil([&] { return !HasVisibleMenu(app.ProcessId()); }, std::chrono::milliseconds{1000});
-        }
+    // "About Kestrava..." is the menu's last item.
+    const ::testing::AssertionResult chosen =
+        ChooseFromSystemMenu(app, 1, [&] { return FindAboutBox(app) != nullptr; });
+    if (!chosen) {
+        return chosen;
     }
+    return WaitForAboutBox(app, box);
 }
 
 ::testing::AssertionResult OpenAboutBoxFromLink(KestravaApp& app, HWND& box) {

@@ -7,6 +7,7 @@
 #include "tests/e2e/bounded_wait.h"
 #include "tests/e2e/e2e_fixture.h"
 #include "tests/e2e/remote_window.h"
+#include "tests/e2e/settings_dialog.h"
 #include "tests/e2e/screenshot.h"
 #include "tests/e2e/user_input.h"
 #include "tests/e2e/window_checks.h"
@@ -338,6 +339,92 @@ TEST_F(E2eDisplayScale, OwnTextsAndIconsGrowWithTheScreensDpi) {
         EXPECT_TRUE(ScalesWith(dpi, m.statusIcon, kReferenceDpi, reference.statusIcon, "the status icon"));
         EXPECT_TRUE(ScalesWith(dpi, m.actionIcon, kReferenceDpi, reference.actionIcon, "the action icon"));
         EXPECT_TRUE(ScalesWith(dpi, m.aboutHeading, kReferenceDpi, reference.aboutHeading, "the About box's heading"));
+    }
+}
+
+// The "Update settings" dialog at `dpi`, as a person sees it: the generated
+// shade where only background shows, and every text, the program's own and
+// the system's, whole inside its control. A picture is saved as pictureFile.
+void CheckSettingsDialogAt(int dpi, const wchar_t* pictureFile) {
+    const auto scaled = [dpi](int length) { return ScaleLength(length, dpi); };
+    ASSERT_TRUE(LogPixelsGuard::Set(static_cast<DWORD>(dpi)));
+    SettingsView shown;
+    ASSERT_TRUE(HoldSomeControls(shown));
+    KestravaApp app;
+    ASSERT_TRUE(app.Start());
+    SettingsDialog settings(app);
+    ASSERT_TRUE(settings.OpenFromLink());
+    EXPECT_EQ(settings.Read(), shown);
+    // Away from every control: no hover look, no tip.
+    ASSERT_TRUE(MovePointerTo(POINT{0, 0}));
+    const HWND dialog = settings.Window();
+    // Texts drawn straight onto the background, and those in the system's
+    // own controls (check boxes, entries).
+    const int labels[] = {IDC_PAUSE_DAYS_LABEL, IDC_PAUSE_UNTIL, IDC_DEFER_FEATURE_LABEL, IDC_DEFER_QUALITY_LABEL,
+                          IDC_PIN_RELEASE_LABEL};
+    const int systemControls[] = {IDC_DEFER_FEATURE_CHECK, IDC_DEFER_QUALITY_CHECK, IDC_DRIVERS_CHECK, IDC_PIN_CHECK,
+                                  IDC_PAUSE_DAYS, IDC_DEFER_FEATURE_DAYS, IDC_DEFER_QUALITY_DAYS, IDC_PIN_RELEASE};
+    const int shadeButtons[] = {IDC_PAUSE_BUTTON, IDOK, IDCANCEL};
+    std::optional<PixelImage> picture;
+    ASSERT_TRUE(WaitUntil([&] {
+        picture = CaptureScreen(ScreenRectOf(dialog));
+        if (!picture) {
+            return false;
+        }
+        for (const int id : labels) {
+            if (!HasText(*picture, ::GetDlgItem(dialog, id))) {
+                return false;
+            }
+        }
+        return HasText(*picture, ::GetDlgItem(dialog, IDOK)) && HasText(*picture, ::GetDlgItem(dialog, IDC_PIN_CHECK));
+    })) << "the settings dialog was not drawn at " << dpi << " DPI";
+    EXPECT_TRUE(picture->SaveBmp(pictureFile));
+
+    // Nothing to note on this machine: the notes' place is bare background.
+    EXPECT_EQ(settings.Read().notes, "");
+    EXPECT_TRUE(LooksShaded(*picture, ScreenRectOf(::GetDlgItem(dialog, IDC_SETTINGS_NOTES))));
+
+    for (const int id : labels) {
+        const RECT place = ScreenRectOf(::GetDlgItem(dialog, id));
+        EXPECT_TRUE(InkInside(BoundsOf(*picture, place, IsInk), place, WindowText(::GetDlgItem(dialog, id)).c_str()));
+    }
+    // A check box or an entry frames its text: its text ends clear of its
+    // right edge and of its frame.
+    for (const int id : systemControls) {
+        const RECT place = ScreenRectOf(::GetDlgItem(dialog, id));
+        const RECT inner{place.left + 2, place.top + 1, place.right - 2, place.bottom - 1};
+        // A disabled entry's grey text too.
+        const RECT ink = BoundsOf(*picture, inner, [](std::uint32_t pixel) { return Brightness(pixel) < 200; });
+        EXPECT_FALSE(::IsRectEmpty(&ink)) << "no text in control " << id << " at " << dpi << " DPI";
+        EXPECT_LT(ink.right, inner.right) << "the text of control " << id << " reaches its right edge at " << dpi
+                                          << " DPI (cut off)";
+    }
+    // A shade button's caption stays inside its focus lines.
+    for (const int id : shadeButtons) {
+        const RECT button = ScreenRectOf(::GetDlgItem(dialog, id));
+        const int band = scaled(4) + scaled(1);
+        const RECT inner{button.left + band, button.top + band, button.right - band, button.bottom - band};
+        EXPECT_TRUE(InkInside(BoundsOf(*picture, inner, IsInk), inner, WindowText(::GetDlgItem(dialog, id)).c_str()));
+    }
+    ASSERT_TRUE(settings.CloseWithEscape());
+}
+
+using E2eSettingsDisplayScale = KestravaE2eTest;
+
+TEST_F(E2eSettingsDisplayScale, SettingsDialogIsShadedAndNoTextIsCutOffAtEachScale) {
+    ASSERT_TRUE(Prepare(kFreshMachine));
+    LogPixelsGuard restoreDpi;
+    const struct {
+        int dpi;
+        const wchar_t* pictureFile;
+    } kScales[] = {
+        {96, L"kestrava_settings_96dpi.bmp"},
+        {144, L"kestrava_settings_144dpi.bmp"},
+        {192, L"kestrava_settings_192dpi.bmp"},
+    };
+    for (const auto& scale : kScales) {
+        SCOPED_TRACE(::testing::Message() << scale.dpi << " DPI");
+        ASSERT_NO_FATAL_FAILURE(CheckSettingsDialogAt(scale.dpi, scale.pictureFile));
     }
 }
 

@@ -28,7 +28,7 @@ TEST_F(E2eKeyboardLinks, TabVisitsEveryControlInOrderAndComesBackRound) {
         << "the action button has the focus at the start";
 
     // The notice link has no text yet, so it is no tab stop.
-    const std::vector<int> order{IDC_HELP_LINK,        IDC_ABOUT_LINK,    IDC_ENABLE_RADIO,
+    const std::vector<int> order{IDC_SETTINGS_LINK,    IDC_HELP_LINK,     IDC_ABOUT_LINK,    IDC_ENABLE_RADIO,
                                  IDC_NO_RESTART_CHECK, IDC_OPTIONS_COMBO, IDC_STATUS_BUTTON,
                                  IDC_ACTION_BUTTON};
     for (const int id : order) {

@@ -9,6 +9,7 @@
 #include "tests/e2e/e2e_fixture.h"
 #include "tests/e2e/remote_window.h"
 #include "tests/e2e/screenshot.h"
+#include "tests/e2e/settings_dialog.h"
 #include "tests/e2e/window_checks.h"
 
 #include "res/resource.h"
@@ -18,6 +19,7 @@ namespace {
 
 constexpr wchar_t kMainPictureFile[] = L"kestrava_main_dialog.bmp";
 constexpr wchar_t kAboutPictureFile[] = L"kestrava_about_box.bmp";
+constexpr wchar_t kSettingsPictureFile[] = L"kestrava_settings_dialog.bmp";
 
 constexpr std::size_t kFewestColours = 16;
 
@@ -87,6 +89,26 @@ TEST_F(E2eScreenshot, ShowsTheDrawnAboutBox) {
     EXPECT_TRUE(picture->SaveBmp(kAboutPictureFile));
     EXPECT_TRUE(LooksDrawn(*picture, box, background, textIds));
     ASSERT_TRUE(CloseAboutBox(App(), box, AboutBoxClose::EscapeKey));
+}
+
+TEST_F(E2eScreenshot, ShowsTheDrawnSettingsDialog) {
+    ASSERT_TRUE(Prepare(kFreshMachine));
+    SettingsView shown;
+    ASSERT_TRUE(HoldSomeControls(shown));
+    ASSERT_TRUE(App().Start());
+    SettingsDialog settings(App());
+    ASSERT_TRUE(settings.OpenFromLink());
+    EXPECT_EQ(settings.Read(), shown);
+    const HWND dialog = settings.Window();
+    // Nothing to note: the notes' place is bare background.
+    const RECT background = ScreenRectOf(::GetDlgItem(dialog, IDC_SETTINGS_NOTES));
+    const auto textIds = {IDC_PAUSE_BUTTON, IDC_PAUSE_UNTIL, IDC_DEFER_QUALITY_CHECK, IDC_DRIVERS_CHECK, IDOK};
+
+    const auto picture = PictureOnceDrawn(dialog, background, textIds);
+    ASSERT_TRUE(picture.has_value()) << "the screen could not be read";
+    EXPECT_TRUE(picture->SaveBmp(kSettingsPictureFile));
+    EXPECT_TRUE(LooksDrawn(*picture, dialog, background, textIds));
+    ASSERT_TRUE(settings.CloseWithEscape());
 }
 
 }  // namespace

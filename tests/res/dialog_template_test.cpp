@@ -42,6 +42,7 @@ const ExpectedControl kMainDialogControls[] = {
     {IDC_HELP_TEXT, L"Static", L"Click here for more detailed help", WS_CHILD | WS_GROUP | SS_LEFT, 0, 0, 206, 144, 8},
     {IDC_DESCRIPTION, L"Static", kDescription, kShown | WS_GROUP | SS_LEFT, 0, 7, 69, 327, 26},
     {IDC_BANNER, L"Static", L"#141", kShown | SS_BITMAP, 0, 0, 0, 343, 63},
+    {IDC_SETTINGS_LINK, L"Static", L"Settings", kShown | WS_GROUP | SS_LEFT, 0, 252, 53, 31, 10},
     {IDC_HELP_LINK, L"Static", L"Help", kShown | WS_GROUP | SS_LEFT, 0, 287, 53, 22, 10},
     {IDC_ABOUT_LINK, L"Static", L"About", kShown | WS_GROUP | SS_LEFT, 0, 314, 53, 22, 10},
     {IDC_NOTICE_LINK, L"Static", L"", kShown | WS_GROUP | SS_LEFT, 0, 6, 53, 189, 10},

@@ -103,8 +103,12 @@ TEST(ChangeEventTest, AControlsChangeCarriesItsValuesBeforeAndAfter) {
     pin.product = "Windows 11";
     pin.release = "24H2";
 
-    const ChangeEventStrings strings = MakeControlsEventStrings(pin, result);
+    const ChangeEventStrings strings = MakeControlsEventStrings({pin}, result);
     EXPECT_EQ(strings[ChangeEventField::Action], "pin Windows 11 24H2");
+    // The window's Apply makes several requests as one change.
+    ControlsRequest resume;
+    resume.action = ControlAction::Resume;
+    EXPECT_EQ(MakeControlsEventStrings({resume, pin}, result)[ChangeEventField::Action], "resume; pin Windows 11 24H2");
     EXPECT_EQ(strings[ChangeEventField::Behaviour],
               "PauseFeatureUpdatesStartTime absent, PauseQualityUpdatesStartTime absent, DeferFeatureUpdates absent, "
               "DeferFeatureUpdatesPeriodInDays absent, DeferQualityUpdates absent, DeferQualityUpdatesPeriodInDays "
@@ -120,12 +124,12 @@ TEST(ChangeEventTest, AControlsChangeCarriesItsValuesBeforeAndAfter) {
 
     result.outcome = ChangeOutcome::Refused;
     result.policy = {false, 5};
-    const ChangeEventStrings refused = MakeControlsEventStrings(pin, result);
+    const ChangeEventStrings refused = MakeControlsEventStrings({pin}, result);
     EXPECT_EQ(refused[ChangeEventField::FailedStep], "policy");
     EXPECT_EQ(refused[ChangeEventField::ErrorCode], "5");
 
     result.outcome = ChangeOutcome::Busy;
-    EXPECT_EQ(MakeControlsEventStrings(pin, result)[ChangeEventField::Behaviour], "not read");
+    EXPECT_EQ(MakeControlsEventStrings({pin}, result)[ChangeEventField::Behaviour], "not read");
 }
 
 StoredValue Stored(std::uint32_t dwType, std::vector<std::uint8_t> data) {

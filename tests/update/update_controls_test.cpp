@@ -268,6 +268,53 @@ TEST(ControlWritesTest, EachCommandWritesItsValuesAndReadsThemBack) {
     }
 }
 
+// Several controls changed as one change (the window's Apply): each value
+// is written once, a later request's write in an earlier one's place.
+TEST(ControlWritesTest, RequestsMadeTogetherWriteEachValueOnce) {
+    using V = ControlValue;
+    const std::int64_t today = DayNumber({2026, 12, 18});
+    const auto request = [](ControlAction action) {
+        ControlsRequest r;
+        r.action = action;
+        return r;
+    };
+    ControlsRequest quality = request(ControlAction::Defer);
+    quality.qualityDays = 4;
+    ControlsRequest pause;
+    pause.nPauseDays = 35;
+    const StoredValue absent;
+    const struct {
+        const char* name;
+        std::vector<ControlsRequest> requests;
+        std::vector<std::pair<V, StoredValue>> writes;
+        const char* text;
+    } cases[] = {
+        {"feature deferral removed, quality kept",
+         {request(ControlAction::DeferOff), quality},
+         {{V::DeferFeature, absent}, {V::DeferFeatureDays, absent}, {V::DeferQuality, Dw(1)}, {V::DeferQualityDays, Dw(4)}},
+         "defer off; defer quality updates 4 days"},
+        {"pause and unpin",
+         {pause, request(ControlAction::Unpin)},
+         {{V::PauseFeatureStart, Sz("2026-12-18")},
+          {V::PauseQualityStart, Sz("2026-12-18")},
+          {V::TargetRelease, absent},
+          {V::ProductVersion, absent},
+          {V::TargetReleaseInfo, absent}},
+         "pause 35 days; unpin"},
+        {"nothing asked", {}, {}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<ControlWrite> writes = ControlWritesFor(c.requests, today);
+        ASSERT_EQ(writes.size(), c.writes.size());
+        for (std::size_t i = 0; i < writes.size(); ++i) {
+            EXPECT_EQ(writes[i].value, c.writes[i].first);
+            EXPECT_TRUE(SameStoredValue(writes[i].wanted, c.writes[i].second)) << ControlValueName(writes[i].value);
+        }
+        EXPECT_EQ(ControlActionText(c.requests), c.text);
+    }
+}
+
 TEST(ControlWritesTest, StringsAreStoredAsTheWideRegistryCallsStoreThem) {
     const StoredValue value = StringStoredValue("24H2");
     EXPECT_EQ(value.dwType, kRegSz);

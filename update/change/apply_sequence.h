@@ -64,7 +64,9 @@ enum class ChangeOutcome : std::uint8_t {
 struct ChangeRequest {
     ChangeKind kind = ChangeKind::Enable;
     AutoUpdatePolicy policy{};   // what enable and disable write; not used by defaults
-    ControlsRequest controls{};  // what a Controls change writes
+    // What a Controls change writes, all together under one lock: one
+    // command's request from kestravac, each changed control from the window.
+    std::vector<ControlsRequest> controls;
     std::uint32_t dwWaitMs = 0;  // how long to wait for another change to finish
     // False: a busy refusal writes no event (Kestrava Guard, which retries
     // soon, logs one per stand-down).

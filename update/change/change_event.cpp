@@ -233,7 +233,7 @@ ChangeEventStrings MakeChangeEventStrings(ChangeKind kind, const AutoUpdatePolic
     return strings;
 }
 
-ChangeEventStrings MakeControlsEventStrings(const ControlsRequest& asked, const ChangeResult& result) {
+ChangeEventStrings MakeControlsEventStrings(const std::vector<ControlsRequest>& asked, const ChangeResult& result) {
     ChangeEventStrings strings = MakeChangeEventStrings(ChangeKind::Controls, AutoUpdatePolicy{}, result);
     const bool bRead = result.outcome != ChangeOutcome::Busy && WasRead(result.before);
     strings[ChangeEventField::Action] = ControlActionText(asked);

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "update/change/apply_sequence.h"
 #include "update/controls/control_writes.h"
@@ -61,12 +62,13 @@ struct ChangeEventStrings {
 // and start type before and after, and the step that failed with its error.
 ChangeEventStrings MakeChangeEventStrings(ChangeKind kind, const AutoUpdatePolicy& asked, const ChangeResult& result);
 
-// A change of the bounded controls: %3 what was asked ("pause 35 days"),
+// A change of the bounded controls: %3 what was asked ("pause 35 days";
+// several requests made together: "pause 10 days; unpin"),
 // %4 and %5 the controls' values before and after ("PauseFeatureUpdatesStartTime
 // 2026-12-18, ..., TargetReleaseVersionInfo absent"), %6 to %13 the
 // Automatic Updates values and start type as for any change, %14 and %15
 // the failed step ("policy") and its error.
-ChangeEventStrings MakeControlsEventStrings(const ControlsRequest& asked, const ChangeResult& result);
+ChangeEventStrings MakeControlsEventStrings(const std::vector<ControlsRequest>& asked, const ChangeResult& result);
 
 // What the guard's back-off warning reports (BackOffEventField).
 struct GuardBackOff {

@@ -68,6 +68,25 @@ std::vector<ControlWrite> ControlWritesFor(const ControlsRequest& request, std::
     return writes;
 }
 
+std::vector<ControlWrite> ControlWritesFor(const std::vector<ControlsRequest>& requests, std::int64_t today) {
+    std::vector<ControlWrite> writes;
+    for (const ControlsRequest& request : requests) {
+        for (const ControlWrite& write : ControlWritesFor(request, today)) {
+            bool bReplaced = false;
+            for (ControlWrite& earlier : writes) {
+                if (earlier.value == write.value) {
+                    earlier.wanted = write.wanted;
+                    bReplaced = true;
+                }
+            }
+            if (!bReplaced) {
+                writes.push_back(write);
+            }
+        }
+    }
+    return writes;
+}
+
 bool ControlsShowWrites(const std::vector<ControlWrite>& writes, const ControlFacts& facts) {
     for (const ControlWrite& write : writes) {
         if (!SameStoredValue(write.wanted, facts.Value(write.value))) {
@@ -113,6 +132,14 @@ std::string ControlActionText(const ControlsRequest& request) {
     case ControlAction::Unpin:
         text = "unpin";
         break;
+    }
+    return text;
+}
+
+std::string ControlActionText(const std::vector<ControlsRequest>& requests) {
+    std::string text;
+    for (const ControlsRequest& request : requests) {
+        AppendParts(text, text.empty() ? "" : "; ", ControlActionText(request));
     }
     return text;
 }

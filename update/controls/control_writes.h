@@ -41,6 +41,10 @@ struct ControlWrite {
 // The values the request writes, in the order they are written; a pause's
 // start date counts back from today (a local day number).
 std::vector<ControlWrite> ControlWritesFor(const ControlsRequest& request, std::int64_t today);
+// The values several requests write as one change: each request's in turn,
+// where a later request writes a value an earlier one did, only the later
+// write (in the earlier one's place), so no value is written twice.
+std::vector<ControlWrite> ControlWritesFor(const std::vector<ControlsRequest>& requests, std::int64_t today);
 
 // Whether the values read back are exactly those written.
 bool ControlsShowWrites(const std::vector<ControlWrite>& writes, const ControlFacts& facts);
@@ -48,5 +52,7 @@ bool ControlsShowWrites(const std::vector<ControlWrite>& writes, const ControlFa
 // What was asked, in a few words: "pause 35 days", "defer feature updates
 // 365 days", "pin Windows 11 24H2", "resume".
 std::string ControlActionText(const ControlsRequest& request);
+// Several requests made as one change: their texts joined by "; ".
+std::string ControlActionText(const std::vector<ControlsRequest>& requests);
 
 }  // namespace kestrava

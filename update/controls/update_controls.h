@@ -63,6 +63,13 @@ inline constexpr std::array<const char*, 2> kPinProducts = {"Windows 10", "Windo
 // The first build of Windows 11: below it the machine runs Windows 10.
 inline constexpr std::uint32_t kFirstWindows11Build = 22000;
 
+// The ranges and forms in words, as a refusal names them.
+inline constexpr char kPauseDaysRangeText[] = "whole days from 1 to 35";
+inline constexpr char kFeatureDaysRangeText[] = "whole days from 0 to 365";
+inline constexpr char kQualityDaysRangeText[] = "whole days from 0 to 30";
+inline constexpr char kPinProductText[] = "\"Windows 10\" or \"Windows 11\"";
+inline constexpr char kReleaseNameText[] = "a release such as 24H2";
+
 bool IsPinProduct(const std::string& product);
 // Two digits, "H", then 1 or 2: "22H2", "24H2".
 bool IsReleaseName(const std::string& release);
