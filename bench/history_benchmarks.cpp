@@ -7,7 +7,9 @@
 //   - parse: each record checked and copied out (ParseEventRecord), as the
 //     reader did with every record before it copied only those it may keep;
 //   - timeline: the reader's work on its buffers, two logs of at most
-//     50,000 records each (the scan's limit), the entries kept and sorted.
+//     50,000 records each (the scan's limit), the entries kept and sorted;
+//   - timeline, all copied: the same with every record copied out first,
+//     as the reader did before.
 // After Google Benchmark's own output the throughput of each as a ratio of
 // the walk's (best CPU time per iteration) is printed.
 //
@@ -113,7 +115,10 @@ void Parse(benchmark::State& state) {
     SetThroughput(state, nRecords);
 }
 
-void Timeline(benchmark::State& state) {
+// The reader's work on the log as two logs of at most 50,000 records:
+// each record checked, then added in place or, with bCopyAll, read whole
+// and added.
+void Timeline(benchmark::State& state, bool bCopyAll) {
     const HistoryLog& log = Log();
     std::size_t nRecords = 0;
     std::size_t nEntries = 0;
@@ -131,7 +136,8 @@ void Timeline(benchmark::State& state) {
                     break;
                 }
                 at += layout.cbRecord;
-                if (!scan.Add(record, layout)) {
+                const bool bMore = bCopyAll ? scan.Add(kestrava::ReadEventRecord(record, layout)) : scan.Add(record, layout);
+                if (!bMore) {
                     break;
                 }
             }
@@ -170,12 +176,12 @@ public:
         if (walk <= 0) return;
         const double records = double(Log().offsets.size());
         const double megabytes = double(Log().bytes.size()) / 1e6;
-        std::printf("\n%zu records, %.1f MB\n%-10s %12s %14s %10s %12s\n", Log().offsets.size(), megabytes, "case",
+        std::printf("\n%zu records, %.1f MB\n%-21s %12s %14s %10s %12s\n", Log().offsets.size(), megabytes, "case",
                     "ms", "records/s", "MB/s", "x the walk");
-        for (const char* name : {"walk", "check", "parse", "timeline"}) {
+        for (const char* name : {"walk", "check", "parse", "timeline", "timeline, all copied"}) {
             const double seconds = Seconds(name);
             if (seconds <= 0) continue;
-            std::printf("%-10s %12.2f %14.0f %10.0f %12.2f\n", name, seconds * 1e3, records / seconds,
+            std::printf("%-21s %12.2f %14.0f %10.0f %12.2f\n", name, seconds * 1e3, records / seconds,
                         megabytes / seconds, walk / seconds);
         }
     }
@@ -195,7 +201,8 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("walk", Walk)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("check", Check)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("parse", Parse)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("timeline", Timeline)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("timeline", Timeline, false)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("timeline, all copied", Timeline, true)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 #if !defined(__OPTIMIZE__) || defined(__SANITIZE_ADDRESS__)
