@@ -1,16 +1,16 @@
 // The palette bitmap and the shade patterns with fuzzed kinds, sizes and
 // colours, built as two targets of the same code paths:
-//   - shade_small: bitmaps of at most 2^10 pixels (up to 160
-//     wide, covering every vector width of the grain engines and their
-//     remainders), at tens of thousands of inputs a second;
-//   - shade_large: sizes up to 2^18 pixels (about a 515 x 509 window), and
-//     for a bitmap or a background one dimension at an extreme value while
-//     the other is at most 1, which exercises the size checks and their
-//     overflow edges.
+//   - shade_small: bitmaps of at most 2^10 pixels, up to 160 wide (every
+//     vector width of the grain engines and their remainders), at tens of
+//     thousands of inputs a second;
+//   - shade_large (KESTRAVA_SHADE_FUZZ_LARGE): sizes up to 2^18 pixels
+//     (about a 515 x 509 window), and for a bitmap or a background one
+//     dimension at an extreme value while the other is at most 1, which
+//     exercises the size checks and their overflow edges.
 // An input makes at most kMaxWholeBitmapOperations operations that visit a
-// whole bitmap, so that its cost is bounded by its sizes, not its length. Properties: what is
-// created has the size asked for and a consistent layout; the sanitizers
-// watch every access.
+// whole bitmap, so that its cost follows its sizes, not its length.
+// Properties: what is created has the size asked for and a consistent
+// layout; the sanitizers watch every access.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <climits>
