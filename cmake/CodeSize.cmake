@@ -41,9 +41,10 @@ link_libraries($<$<AND:${KESTRAVA_LEAN},$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECU
 # time goes to the system calls it makes, not to its own instructions; the
 # painting code stays at -O3, compiled as usual.
 #   - Every target of one program's size-optimised code must be in the
-#     list: an object compiled without link-time optimisation that
-#     instantiates the same template as one compiled with it makes the link
-#     fail with "multiple definition".
+#     list: in an i686 link, an object compiled without link-time
+#     optimisation that instantiates the same template as one compiled with
+#     it makes the link fail with "multiple definition" (the shade code,
+#     at -O3 without it, shares no instantiation with the rest today).
 #   - -fno-declone-ctor-dtor: with -Os, GCC 12 makes constructors and
 #     destructors one body with aliases, which its link-time optimisation
 #     for Windows cannot resolve ("internal compiler error: in
