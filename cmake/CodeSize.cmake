@@ -34,13 +34,29 @@ add_library(kestrava_no_exception_runtime STATIC ${CMAKE_CURRENT_LIST_DIR}/lean/
 link_libraries($<$<AND:${KESTRAVA_LEAN},$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>,$<NOT:$<BOOL:$<TARGET_PROPERTY:KESTRAVA_STANDARD_RUNTIME>>>>:kestrava_no_exception_runtime>)
 
 # kestrava_optimise_for_size(<target>...): in a Windows Release build, the
-# targets' code is optimised for size rather than speed. For code that runs
-# once per start, command or click, whose time goes to the system calls it
-# makes, not to its own instructions; the painting code stays at -O3.
+# targets' code is optimised for size rather than speed, and once more at
+# the link, across all of it (link-time optimisation: what a program does
+# not call is dropped and what it calls once is inlined, across files and
+# libraries). For code that runs once per start, command or click, whose
+# time goes to the system calls it makes, not to its own instructions; the
+# painting code stays at -O3, compiled as usual.
+#   - Every target of one program's size-optimised code must be in the
+#     list: in an i686 link, an object compiled without link-time
+#     optimisation that instantiates the same template as one compiled with
+#     it makes the link fail with "multiple definition" (the shade code,
+#     at -O3 without it, shares no instantiation with the rest today).
+#   - -fno-declone-ctor-dtor: with -Os, GCC 12 makes constructors and
+#     destructors one body with aliases, which its link-time optimisation
+#     for Windows cannot resolve ("internal compiler error: in
+#     binds_to_current_def_p").
+# KESTRAVA_LINK_TIME_OPTIMISATION=OFF leaves the link-time optimisation
+# out, for a map that names each file's share (./dev sizes in such a build).
+option(KESTRAVA_LINK_TIME_OPTIMISATION "Optimise the size-optimised code again at the link" ON)
 function(kestrava_optimise_for_size)
     foreach(target IN LISTS ARGN)
         if(TARGET ${target})
-            target_compile_options(${target} PRIVATE $<${KESTRAVA_LEAN}:-Os>)
+            target_compile_options(${target} PRIVATE $<${KESTRAVA_LEAN}:-Os> $<${KESTRAVA_LEAN}:-fno-declone-ctor-dtor>)
+            set_property(TARGET ${target} PROPERTY INTERPROCEDURAL_OPTIMIZATION_RELEASE ${KESTRAVA_LINK_TIME_OPTIMISATION})
         endif()
     endforeach()
 endfunction()

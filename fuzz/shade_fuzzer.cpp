@@ -1,9 +1,16 @@
 // The palette bitmap and the shade patterns with fuzzed kinds, sizes and
-// colours. Sizes are bounded (at most 2^18 pixels, about a 515 x 509 window)
-// so one input stays cheap; for a bitmap or a background one dimension may
-// take an extreme value while the other is at most 1, which exercises the
-// size checks. Properties: what is created has the size
-// asked for and a consistent layout; the sanitizers watch every access.
+// colours, built as two targets of the same code paths:
+//   - shade_small: bitmaps of at most 2^10 pixels, up to 160 wide (every
+//     vector width of the grain engines and their remainders), at tens of
+//     thousands of inputs a second;
+//   - shade_large (KESTRAVA_SHADE_FUZZ_LARGE): sizes up to 2^18 pixels
+//     (about a 515 x 509 window), and for a bitmap or a background one
+//     dimension at an extreme value while the other is at most 1, which
+//     exercises the size checks and their overflow edges.
+// An input makes at most kMaxWholeBitmapOperations operations that visit a
+// whole bitmap, so that its cost follows its sizes, not its length.
+// Properties: what is created has the size asked for and a consistent
+// layout; the sanitizers watch every access.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <climits>
@@ -16,7 +23,16 @@
 
 namespace {
 
+#if defined(KESTRAVA_SHADE_FUZZ_LARGE)
 constexpr int kMaxPixels = 1 << 18;
+constexpr int kMaxWidth = 1024;
+constexpr bool kExtremeSizes = true;
+#else
+constexpr int kMaxPixels = 1 << 10;
+constexpr int kMaxWidth = 160;
+constexpr bool kExtremeSizes = false;
+#endif
+constexpr int kMaxWholeBitmapOperations = 4;
 
 int Kind(FuzzedDataProvider& in) {
     // Mostly the kinds there are (and their neighbours), sometimes anything.
@@ -24,7 +40,7 @@ int Kind(FuzzedDataProvider& in) {
 }
 
 void Size(FuzzedDataProvider& in, int& width, int& height, bool extremes = true) {
-    if (extremes && in.ConsumeIntegralInRange<int>(0, 7) == 0) {
+    if (kExtremeSizes && extremes && in.ConsumeIntegralInRange<int>(0, 7) == 0) {
         constexpr int kExtremes[] = {INT_MIN, -1, 0, 1, 32767, 32768, 65536, INT_MAX};
         const int extreme = in.PickValueInArray(kExtremes);
         const int small = in.ConsumeIntegralInRange<int>(-1, 1);
@@ -41,7 +57,7 @@ void Size(FuzzedDataProvider& in, int& width, int& height, bool extremes = true)
         }
         return;
     }
-    width = in.ConsumeIntegralInRange<int>(-4, 1024);
+    width = in.ConsumeIntegralInRange<int>(-4, kMaxWidth);
     height = in.ConsumeIntegralInRange<int>(-4, kMaxPixels / (width > 0 ? width : 1));
 }
 
@@ -101,8 +117,13 @@ void BitmapOperations(FuzzedDataProvider& in, CPaletteBitmap& bitmap) {
         CheckLayout(bitmap, width, height, normalised);
     }
     CPaletteBitmap copy;
+    int nWholeBitmap = 0;
     while (in.remaining_bytes() > 0) {
-        switch (in.ConsumeIntegralInRange<int>(0, 5)) {
+        const int operation = in.ConsumeIntegralInRange<int>(0, 5);
+        if (operation >= 3 && ++nWholeBitmap > kMaxWholeBitmapOperations) {
+            continue;
+        }
+        switch (operation) {
             case 0:
                 bitmap.SetPixelIndex(in.ConsumeIntegral<std::int32_t>(), in.ConsumeIntegral<std::int32_t>(),
                                      in.ConsumeIntegral<std::uint8_t>());

@@ -15,6 +15,10 @@ MEMBERS_HEADING = "Archive member included to satisfy reference by file (symbol)
 # "path(member)" at the start of a line of that section; the line that says
 # why the member was taken is indented below it.
 MEMBER_LINE = re.compile(r"^(\S.*\.a)\((.+)\)$")
+# A partition of the code that link-time optimisation compiled: the
+# project's own objects, compiled again at the link into the compiler's
+# temporary folder ("/tmp/ccAbCd12.ltrans0.ltrans.o").
+LTO_PARTITION = re.compile(r"\.ltrans\d+\.ltrans\.o$")
 
 
 class LinkedInputs:
@@ -53,8 +57,9 @@ def read_map(path):
 
 def is_outside(path, build_dir):
     """True for an input that the project did not build: not relative to the
-    build folder, and not inside it."""
-    if not os.path.isabs(path):
+    build folder, not inside it, and not a partition of the project's code
+    that link-time optimisation made."""
+    if not os.path.isabs(path) or LTO_PARTITION.search(path):
         return False
     real = os.path.realpath(path)
     build = os.path.realpath(build_dir)

@@ -36,11 +36,15 @@
 Python standard library only.
 """
 import argparse
+import os
 import re
 import struct
 import subprocess
 import sys
 import xml.etree.ElementTree as ElementTree
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "release"))
+from linked_inputs import LTO_PARTITION  # noqa: E402
 
 RT_DIALOG = 5
 RT_VERSION = 16
@@ -238,7 +242,10 @@ def read_map(map_path):
 
 
 def object_name(path):
-    """The object file's own name, also for an archive member: lib.a(x.obj) gives x.obj."""
+    """The object file's own name, also for an archive member: lib.a(x.obj) gives x.obj;
+    "partition 0" for a partition of link-time optimisation."""
+    if LTO_PARTITION.search(path):
+        return "partition " + re.search(r"(\d+)\.ltrans\.o$", path).group(1)
     member = re.search(r"\(([^()]+)\)$", path)
     return (member.group(1) if member else path).replace("\\", "/").rsplit("/", 1)[-1]
 
@@ -430,7 +437,11 @@ def read_map_contributions(map_path):
 
 
 def library_of(path):
-    """The archive an object came from, or the program's own objects."""
+    """The archive an object came from, the program's own objects, or the
+    code that link-time optimisation compiled (the size-optimised libraries
+    and the programs' own files together, in partitions)."""
+    if LTO_PARTITION.search(path):
+        return "optimised at link time"
     member = re.match(r"^(.*)\(([^()]+)\)$", path)
     if not member:
         return path.replace("\\", "/").rsplit("/", 1)[-1]

@@ -188,6 +188,71 @@ TEST(ChangeHistoryTest, TheServiceSearchKeepsOnlyStartTypeChanges) {
     EXPECT_EQ(AsciiShown(history.Entries()[1].action), "disable");
 }
 
+// A reader adds records checked where they lie and copies only those that
+// may be kept: for any record, that keeps exactly what adding the record
+// read whole keeps, for both searches (names in any case, near misses,
+// other IDs, records before the period).
+TEST(ChangeHistoryTest, RecordsCheckedInPlaceKeepWhatWholeRecordsKeep) {
+    RecordSpec otherId = StartChange({"Windows Update", "disabled", "auto start", "wuauserv"}, kNow - 60);
+    otherId.dwEventId = 7036;
+    RecordSpec capitals = StartChange({"Windows Update", "disabled", "auto start", "wuauserv"}, kNow - 60);
+    capitals.source = "SERVICE CONTROL MANAGER";
+    RecordSpec longer = capitals;
+    longer.source = "Service Control Managers";
+    RecordSpec shorter = capitals;
+    shorter.source = "Service Control Manage";
+    RecordSpec oursInCapitals = test::KestravaEventSpec(kNow - 60, "enable", "disabled", "manual");
+    oursInCapitals.source = "KESTRAVA";
+    RecordSpec oursWithOtherStrings = test::KestravaEventSpec(kNow - 60, "enable", "disabled", "manual");
+    oursWithOtherStrings.strings.resize(3);
+    RecordSpec ourGuardsWarning = test::KestravaEventSpec(kNow - 60, "keep", "disabled", "disabled");
+    ourGuardsWarning.dwEventId = 0x800003F0;
+    RecordSpec notOurs = test::KestravaEventSpec(kNow - 60, "enable", "disabled", "manual");
+    notOurs.source = "Kestrav";
+    const struct {
+        const char* what;
+        RecordSpec spec;
+        std::size_t nKeptByTheHistory;
+    } cases[] = {
+        {"a start-type change of the service", StartChange({"Windows Update", "disabled", "auto start", "wuauserv"}, kNow - 60), 1},
+        {"three strings, today's display name", StartChange({"windows update", "disabled", "auto start"}, kNow - 60), 1},
+        {"another service", StartChange({"Print Spooler", "disabled", "auto start", "spooler"}, kNow - 60), 0},
+        {"another event ID", otherId, 0},
+        {"the source in capitals", capitals, 1},
+        {"a longer source", longer, 0},
+        {"a shorter source", shorter, 0},
+        {"before the period", StartChange({"Windows Update", "disabled", "auto start", "wuauserv"}, kNow - 2 * 86400), 0},
+        {"a change of ours", test::KestravaEventSpec(kNow - 60, "enable", "disabled", "manual"), 1},
+        {"ours in capitals", oursInCapitals, 1},
+        {"ours with three strings", oursWithOtherStrings, 1},
+        {"our guard's back-off warning", ourGuardsWarning, 0},
+        {"a source one letter short of ours", notOurs, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<std::uint8_t> bytes = test::RecordBytes(c.spec);
+        const EventRecordLayout layout = CheckEventRecord(bytes.data(), bytes.size());
+        ASSERT_EQ(layout.problem, EventRecordProblem::None);
+        for (const RecordKeeper keep : {&KeepServiceChange, &KeepHistoryRecord}) {
+            LogScan whole("System", kNow, 1, u"Windows Update", keep);
+            LogScan inPlace("System", kNow, 1, u"Windows Update", keep);
+            EXPECT_TRUE(whole.Add(Parsed(c.spec)));
+            EXPECT_TRUE(inPlace.Add(bytes.data(), layout));
+            ASSERT_EQ(inPlace.Entries().size(), whole.Entries().size());
+            EXPECT_EQ(inPlace.Search().nScanned, 1u);
+            EXPECT_EQ(inPlace.Search().oldestSeen, whole.Search().oldestSeen);
+            for (std::size_t i = 0; i < whole.Entries().size(); ++i) {
+                EXPECT_EQ(inPlace.Entries()[i].from, whole.Entries()[i].from);
+                EXPECT_EQ(inPlace.Entries()[i].to, whole.Entries()[i].to);
+                EXPECT_EQ(inPlace.Entries()[i].sid, whole.Entries()[i].sid);
+            }
+        }
+        LogScan history("System", kNow, 1, u"Windows Update", &KeepHistoryRecord);
+        history.Add(bytes.data(), layout);
+        EXPECT_EQ(history.Entries().size(), c.nKeptByTheHistory);
+    }
+}
+
 TEST(ChangeHistoryTest, TheTimelineIsNewestFirstAcrossBothLogs) {
     ChangeHistory history;
     history.entries.push_back(MakeHistoryEntry(Parsed(StartChange({"w", "disabled", "demand start", "wuauserv"},

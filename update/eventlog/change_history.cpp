@@ -12,13 +12,9 @@ namespace kestrava {
 
 namespace {
 
-char16_t Lower(char16_t unit) {
-    return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit - u'A' + u'a') : unit;
-}
-
 bool SameIgnoringCase(const std::u16string& a, const std::u16string& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](char16_t x, char16_t y) { return Lower(x) == Lower(y); });
+                                              [](char16_t x, char16_t y) { return LowerAscii(x) == LowerAscii(y); });
 }
 
 std::uint16_t LowId(const EventRecord& record) {
@@ -28,7 +24,7 @@ std::uint16_t LowId(const EventRecord& record) {
 // A start-type change by the service manager, of any service.
 bool IsServiceStartRecord(const EventRecord& record) {
     return LowId(record) == kServiceStartTypeChangedEventId && record.strings.size() >= 3 &&
-           SameIgnoringCase(record.source, kServiceControlManagerSource);
+           SameIgnoringCase(record.source, WidenAscii(kServiceControlManagerSource));
 }
 
 // What every entry takes from its record.
@@ -61,6 +57,12 @@ bool IsControlsEvent(const EventRecord& record) {
 }
 
 }  // namespace
+
+bool MayBeKept(const std::uint8_t* data, const EventRecordLayout& layout) {
+    const auto lowId = static_cast<std::uint16_t>(layout.dwEventId & 0xFFFF);
+    return (lowId == kServiceStartTypeChangedEventId && SourceIs(data, layout, kServiceControlManagerSource)) ||
+           SourceIs(data, layout, kEventSourceName);
+}
 
 bool IsUpdateServiceStartChange(const EventRecord& record, const std::u16string& displayName) {
     if (!IsServiceStartRecord(record)) {
@@ -132,18 +134,35 @@ LogScan::LogScan(std::string logName, std::int64_t now, std::uint32_t days, std:
 }
 
 bool LogScan::Add(const EventRecord& record) {
+    if (Count(record.dwTimeWritten)) {
+        m_keep(record, m_displayName, m_entries);
+    }
+    return GoOn();
+}
+
+bool LogScan::Add(const std::uint8_t* data, const EventRecordLayout& layout) {
+    if (Count(layout.dwTimeWritten) && MayBeKept(data, layout)) {
+        m_keep(ReadEventRecord(data, layout), m_displayName, m_entries);
+    }
+    return GoOn();
+}
+
+bool LogScan::Count(std::int64_t time) {
     ++m_search.nScanned;
-    const std::int64_t time = record.dwTimeWritten;
     if (!m_search.oldestSeen || time < *m_search.oldestSeen) {
         m_search.oldestSeen = time;
     }
     if (time < m_periodStart) {
-        if (++m_nOldInARow >= kOldRecordsToLeaveLog) {
-            return false;
-        }
-    } else {
-        m_nOldInARow = 0;
-        m_keep(record, m_displayName, m_entries);
+        ++m_nOldInARow;
+        return false;
+    }
+    m_nOldInARow = 0;
+    return true;
+}
+
+bool LogScan::GoOn() {
+    if (m_nOldInARow >= kOldRecordsToLeaveLog) {
+        return false;
     }
     if (m_search.nScanned >= kMaxScannedRecords) {
         m_search.bLimitReached = true;

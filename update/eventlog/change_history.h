@@ -15,7 +15,7 @@
 
 namespace kestrava {
 
-inline constexpr char16_t kServiceControlManagerSource[] = u"Service Control Manager";
+inline constexpr char kServiceControlManagerSource[] = "Service Control Manager";
 inline constexpr std::uint16_t kServiceStartTypeChangedEventId = 7040;
 
 // How far a search looks by default, and the most it reads of one log
@@ -61,6 +61,11 @@ struct HistoryEntry {
     std::u16string to;      // ... and after
 };
 
+// Whether a record checked in place may be one either keeper keeps: a
+// start-type change by the service manager, or any record of Kestrava's
+// source; only those are worth copying.
+bool MayBeKept(const std::uint8_t* data, const EventRecordLayout& layout);
+
 // Whether a record is a start-type change of the Windows Update service:
 // by its key name where the record has a fourth string, by the display
 // name the service manager reports now where it has three.
@@ -100,11 +105,15 @@ struct LogSearch {
 // Feeds one log's records, newest first, and keeps what keep matches
 // within the period. Stops (Add returns false) after kOldRecordsToLeaveLog
 // records in a row older than the period, and after kMaxScannedRecords.
+// A reader adds the records it checked in place (the layout at data), which
+// copies only those that MayBeKept; a record already read may be added as
+// it is. Both keep the same.
 class LogScan {
 public:
     LogScan(std::string logName, std::int64_t now, std::uint32_t days, std::u16string serviceDisplayName,
             RecordKeeper keep = &KeepHistoryRecord);
     bool Add(const EventRecord& record);
+    bool Add(const std::uint8_t* data, const EventRecordLayout& layout);
     void SetDamaged(EventRecordProblem problem);
     void SetTimeLimitReached() { m_search.bLimitReached = true; }
     void SetProblem(std::string problem) { m_search.problem = std::move(problem); }
@@ -112,6 +121,11 @@ public:
     std::vector<HistoryEntry>& Entries() { return m_entries; }
 
 private:
+    // Counts a record written at time; true when it lies within the period.
+    bool Count(std::int64_t time);
+    // Whether the search goes on after the records counted.
+    bool GoOn();
+
     LogSearch m_search;
     std::int64_t m_periodStart;
     std::u16string m_displayName;

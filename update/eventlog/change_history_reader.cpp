@@ -31,21 +31,31 @@ std::int64_t Now() {
     return UnixSecondsFromFileTime(ULARGE_INTEGER{{now.dwLowDateTime, now.dwHighDateTime}}.QuadPart);
 }
 
-// The minute of a time in this machine's local time, by the time-zone
-// rules of that date.
-std::string LocalMinute(std::int64_t time) {
-    ULARGE_INTEGER ticks;
-    ticks.QuadPart = static_cast<ULONGLONG>(time * kFileTimeTicksPerSecond + kUnixEpochAsFileTime);
-    const FILETIME utcFile{ticks.LowPart, ticks.HighPart};
-    SYSTEMTIME utc;
-    SYSTEMTIME local;
-    FILETIME localFile;
-    if (!FileTimeToSystemTime(&utcFile, &utc) || !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local) ||
-        !SystemTimeToFileTime(&local, &localFile)) {
-        return MinuteText(time) + " UTC";
+// The minutes of times in this machine's local time, by its time zone's
+// rules, read once: each read of them is a read of the registry, which for
+// a history of thousands of entries cost more than reading the logs.
+class LocalMinutes {
+public:
+    LocalMinutes() : m_bZoneKnown(GetTimeZoneInformation(&m_zone) != TIME_ZONE_ID_INVALID) {}
+
+    std::string Of(std::int64_t time) const {
+        ULARGE_INTEGER ticks;
+        ticks.QuadPart = static_cast<ULONGLONG>(time * kFileTimeTicksPerSecond + kUnixEpochAsFileTime);
+        const FILETIME utcFile{ticks.LowPart, ticks.HighPart};
+        SYSTEMTIME utc;
+        SYSTEMTIME local;
+        FILETIME localFile;
+        if (!m_bZoneKnown || !FileTimeToSystemTime(&utcFile, &utc) ||
+            !SystemTimeToTzSpecificLocalTime(&m_zone, &utc, &local) || !SystemTimeToFileTime(&local, &localFile)) {
+            return MinuteText(time) + " UTC";
+        }
+        return MinuteText(UnixSecondsFromFileTime(ULARGE_INTEGER{{localFile.dwLowDateTime, localFile.dwHighDateTime}}.QuadPart));
     }
-    return MinuteText(UnixSecondsFromFileTime(ULARGE_INTEGER{{localFile.dwLowDateTime, localFile.dwHighDateTime}}.QuadPart));
-}
+
+private:
+    TIME_ZONE_INFORMATION m_zone{};
+    bool m_bZoneKnown;
+};
 
 // DOMAIN\name of a SID's text, or the SID where it does not resolve.
 std::u16string AccountName(const std::string& sidText) {
@@ -114,14 +124,15 @@ void ScanLog(const wchar_t* logName, LogScan& scan, ULONGLONG started, const Eve
         }
         bool bMore = true;
         for (std::size_t at = 0; bMore && at < cbRead && at < buffer.size();) {
-            const ParsedEventRecord parsed = ParseEventRecord(buffer.data() + at, std::min<std::size_t>(cbRead, buffer.size()) - at);
-            if (parsed.problem != EventRecordProblem::None) {
-                scan.SetDamaged(parsed.problem);
+            const std::uint8_t* const record = buffer.data() + at;
+            const EventRecordLayout layout = CheckEventRecord(record, std::min<std::size_t>(cbRead, buffer.size()) - at);
+            if (layout.problem != EventRecordProblem::None) {
+                scan.SetDamaged(layout.problem);
                 bMore = false;
                 break;
             }
-            bMore = scan.Add(parsed.record);
-            at += parsed.cbRecord;
+            bMore = scan.Add(record, layout);
+            at += layout.cbRecord;
         }
         if (!bMore || cbRead == 0) {
             break;
@@ -183,8 +194,9 @@ ChangeHistory ReadHistory(std::uint32_t nDays, std::size_t nLogs, RecordKeeper k
         }
     }
     SortNewestFirst(history.entries);
+    const LocalMinutes localMinutes;
     for (HistoryEntry& entry : history.entries) {
-        entry.localTime = LocalMinute(entry.time);
+        entry.localTime = localMinutes.Of(entry.time);
     }
     return history;
 }

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kestrava {
@@ -47,6 +48,34 @@ struct ParsedEventRecord {
 
 // The record at the start of data (size bytes available).
 ParsedEventRecord ParseEventRecord(const std::uint8_t* data, std::size_t size);
+
+// Where the parts of a record lie, each checked as ParseEventRecord checks
+// it, but nothing copied: a reader that keeps few of many records looks at
+// the header and the source name in place and copies only those it may
+// keep (copying every record's texts cost most of a log's reading).
+// Offsets count from the record's start.
+struct EventRecordLayout {
+    EventRecordProblem problem = EventRecordProblem::None;
+    std::size_t cbRecord = 0;  // the bytes this record takes (when None)
+    std::uint32_t dwTimeWritten = 0;
+    std::uint32_t dwEventId = 0;
+    std::size_t cchSource = 0;     // the source name starts at kEventRecordHeaderSize
+    std::size_t computerAt = 0;
+    std::size_t cchComputer = 0;
+    std::size_t sidAt = 0;
+    std::size_t cbSid = 0;         // 0: no SID
+    std::size_t stringsAt = 0;
+    std::size_t nStrings = 0;
+};
+
+// The layout of the record at the start of data (size bytes available).
+EventRecordLayout CheckEventRecord(const std::uint8_t* data, std::size_t size);
+
+// The record at data, of a layout CheckEventRecord found without problem.
+EventRecord ReadEventRecord(const std::uint8_t* data, const EventRecordLayout& layout);
+
+// Whether the record's source name is the ASCII name, letters in either case.
+bool SourceIs(const std::uint8_t* data, const EventRecordLayout& layout, std::string_view name);
 
 // "S-1-5-18" from a SID's bytes; empty when they are not a SID.
 std::string SidText(const std::vector<std::uint8_t>& sid);
