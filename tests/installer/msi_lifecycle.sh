@@ -178,6 +178,22 @@ msiexec() {
     printf '@start /wait msiexec %%*\r\n@echo msiexec-exit=%%ERRORLEVEL%%\r\n' >"$batch"
     "$WINE" cmd /c "$(winepath_of "$batch")" "$@" /qn /l*v "$(winepath_of "$log")" 2>/dev/null |
         tr -d '\r' | sed -n 's/^msiexec-exit=//p' || true
+    wait_for_whole_log "$log"
+}
+# Wine's msiexec can hand back its exit code before the end of its log is
+# written (seen on a loaded machine: the property dump that ends a refused
+# downgrade's log was there only later). A step reads the log once every
+# INSTALL action it began has ended; bounded, and a log that never ends is
+# said so, the step's own check then failing on what is missing.
+wait_for_whole_log() {
+    local log=$1 started ended
+    for _ in $(seq 1 150); do
+        started=$(tr -d '\0\r' <"$log" 2>/dev/null | grep -c '^Action start [0-9:]*: INSTALL\.$' || true)
+        ended=$(tr -d '\0\r' <"$log" 2>/dev/null | grep -c '^Action ended [0-9:]*: INSTALL\. ' || true)
+        [ "$started" -gt 0 ] && [ "$started" = "$ended" ] && return 0
+        sleep 0.2
+    done
+    echo "msiexec's log $log did not end its INSTALL actions within 30 s" >&2
 }
 winepath_of() { "$WINE" winepath -w "$1" 2>/dev/null | tr -d '\r'; }
 
