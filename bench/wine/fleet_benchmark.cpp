@@ -10,8 +10,10 @@
 // lay them). Rounds interleave the programs after one unmeasured round; the
 // medians and their ratios to the baseline of the same state are printed.
 //
-//   fleet_benchmark.exe [rounds]
+//   fleet_benchmark.exe [rounds] [earlier-kestravac.exe]
 //
+// With an earlier build of kestravac.exe, its three commands are measured
+// in the same rounds, so a change is compared under the same load.
 // (inside tests/wine-session.sh; BareStatusReads.exe and kestravac.exe lie
 // beside it. It changes the prefix's Group Policy folder and PolicyManager
 // key for a moment: run it in a prefix of its own.)
@@ -107,12 +109,17 @@ double MedianOf(std::vector<double> values) {
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 25;
     const std::string kestravac = BesideThisProgram("kestravac.exe");
-    const std::vector<Program> programs = {
+    std::vector<Program> programs = {
         {"bare reads", BesideThisProgram("BareStatusReads.exe"), ""},
         {"status", kestravac, " status"},
         {"status --json", kestravac, " status --json"},
         {"check --expect disabled", kestravac, " check --expect disabled"},
     };
+    if (argc > 2) {
+        programs.push_back({"earlier status", argv[2], " status"});
+        programs.push_back({"earlier status --json", argv[2], " status --json"});
+        programs.push_back({"earlier check", argv[2], " check --expect disabled"});
+    }
     const char* const states[] = {"no other policy source", "local Registry.pol and MDM key"};
     constexpr std::size_t kStates = 2;
 

@@ -10,16 +10,19 @@ namespace kestrava {
 
 static_assert(SERVICE_DISABLED == 4, "IsServiceStartTypeEnabled tests against 4");
 
-OpenedService OpenUpdateService(const char* caller, DWORD serviceAccess) {
+OpenedService OpenUpdateService(const char* caller, DWORD serviceAccess, SC_HANDLE manager) {
     OpenedService opened;
-    opened.manager.Reset(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
-    if (!opened.manager) {
+    if (manager == nullptr) {
+        opened.manager.Reset(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
+        manager = opened.manager.Get();
+    }
+    if (manager == nullptr) {
         const DWORD dwError = GetLastError();
         KTRACE("%s - Failed to open service manager. Error = 0x%.8x", caller, static_cast<unsigned>(dwError));
         SetLastError(dwError);
         return opened;
     }
-    opened.service.Reset(OpenServiceA(opened.manager.Get(), kUpdateServiceName, serviceAccess));
+    opened.service.Reset(OpenServiceA(manager, kUpdateServiceName, serviceAccess));
     if (!opened.service) {
         const DWORD dwError = GetLastError();
         KTRACE("%s - Failed to open service %s. Error = 0x%.8x", caller, kUpdateServiceName,
@@ -53,11 +56,11 @@ DWORD QueryServiceStartType(SC_HANDLE service, DWORD& dwStartType) {
     return ERROR_INSUFFICIENT_BUFFER;
 }
 
-BOOL CheckService(BOOL& bServiceEnabled) {
+BOOL CheckService(BOOL& bServiceEnabled, SC_HANDLE manager) {
     constexpr char kName[] = "CheckService";
     KTRACE("%s - Checking the Service %s.", kName, kUpdateServiceName);
 
-    const OpenedService opened = OpenUpdateService(kName, SERVICE_QUERY_CONFIG);
+    const OpenedService opened = OpenUpdateService(kName, SERVICE_QUERY_CONFIG, manager);
     if (!opened) {
         return FALSE;
     }
