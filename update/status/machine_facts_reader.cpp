@@ -112,19 +112,23 @@ bool MedicServiceExists(SC_HANDLE manager) {
            GetLastError() == ERROR_INSUFFICIENT_BUFFER;
 }
 
-StatusReport ReadStatusReport() {
+StatusReport ReadStatusReport(SC_HANDLE manager) {
     StatusReport report;
     // Where no connection can be made, each read tries its own and keeps
     // its own error.
-    const ServiceHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
-    const StatusReads reads = ReadAutoUpdateStatusReads(manager.Get());
+    ServiceHandle connected;
+    if (manager == nullptr) {
+        connected.Reset(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
+        manager = connected.Get();
+    }
+    const StatusReads reads = ReadAutoUpdateStatusReads(manager);
     report.on = reads.on;
     report.policyRead = reads.policy;
     report.policy = ReadPolicyFacts();
     report.controls = ReadControlFacts();
-    report.service = ReadServiceFacts(manager.Get());
+    report.service = ReadServiceFacts(manager);
     report.edition = ReadEditionFacts();
-    report.bMedicService = MedicServiceExists(manager.Get());
+    report.bMedicService = MedicServiceExists(manager);
     return report;
 }
 

@@ -19,7 +19,8 @@ bool MedicServiceExists(SC_HANDLE manager = nullptr);
 
 // The status by the window's own reads and rule, then the pieces (the
 // edition and the Medic service included; the event log is not read),
-// all asked of the service manager over one connection.
-StatusReport ReadStatusReport();
+// all asked of the service manager over one connection: manager, or one
+// made here when it is null.
+StatusReport ReadStatusReport(SC_HANDLE manager = nullptr);
 
 }  // namespace kestrava
