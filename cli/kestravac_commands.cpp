@@ -59,7 +59,7 @@ std::string ServiceReason(const ServiceFacts& service) {
 int RunStatus(const Command& command, TextOut& out) {
     // One connection to the service manager for every read that asks it:
     // each connection costs more than the questions asked over it.
-    const ServiceHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
+    const ServiceManagerConnection manager(nullptr);
     StatusReport report = ReadStatusReport(manager.Get());
     report.serviceHistory = ReadServiceHistory(kDefaultHistoryDays, {}, manager.Get());
     const std::vector<PolicySource> sources = ReadPolicySources();

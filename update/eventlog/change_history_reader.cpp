@@ -137,18 +137,14 @@ void ScanLog(const wchar_t* logName, LogScan& scan, ULONGLONG started, const Eve
 }  // namespace
 
 std::u16string UpdateServiceDisplayName(SC_HANDLE manager) {
-    ServiceHandle connected;
-    if (manager == nullptr) {
-        connected.Reset(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
-        manager = connected.Get();
-    }
-    if (manager == nullptr) {
+    const ServiceManagerConnection connection(manager);
+    if (connection.Get() == nullptr) {
         return {};
     }
     const std::u16string serviceName = WidenAscii(kUpdateServiceName);
     wchar_t name[256];
     DWORD cchName = ARRAYSIZE(name);
-    if (!GetServiceDisplayNameW(manager, reinterpret_cast<LPCWSTR>(serviceName.c_str()), name, &cchName)) {
+    if (!GetServiceDisplayNameW(connection.Get(), reinterpret_cast<LPCWSTR>(serviceName.c_str()), name, &cchName)) {
         return {};
     }
     return std::u16string(reinterpret_cast<const char16_t*>(name), cchName);

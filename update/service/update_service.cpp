@@ -11,23 +11,18 @@ namespace kestrava {
 static_assert(SERVICE_DISABLED == 4, "IsServiceStartTypeEnabled tests against 4");
 
 OpenedService OpenUpdateService(const char* caller, DWORD serviceAccess, SC_HANDLE manager) {
-    OpenedService opened;
-    if (manager == nullptr) {
-        opened.manager.Reset(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
-        manager = opened.manager.Get();
-    }
-    if (manager == nullptr) {
+    OpenedService opened{ServiceManagerConnection(manager), {}};
+    if (opened.manager.Get() == nullptr) {
         const DWORD dwError = GetLastError();
         KTRACE("%s - Failed to open service manager. Error = 0x%.8x", caller, static_cast<unsigned>(dwError));
         SetLastError(dwError);
         return opened;
     }
-    opened.service.Reset(OpenServiceA(manager, kUpdateServiceName, serviceAccess));
+    opened.service.Reset(OpenServiceA(opened.manager.Get(), kUpdateServiceName, serviceAccess));
     if (!opened.service) {
         const DWORD dwError = GetLastError();
         KTRACE("%s - Failed to open service %s. Error = 0x%.8x", caller, kUpdateServiceName,
                static_cast<unsigned>(dwError));
-        opened.manager.Reset();
         SetLastError(dwError);
     }
     return opened;

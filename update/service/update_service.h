@@ -16,7 +16,7 @@ namespace kestrava {
 // The manager and the service opened in it. The service is declared after
 // the manager, so it is closed first.
 struct OpenedService {
-    ServiceHandle manager;
+    ServiceManagerConnection manager;
     ServiceHandle service;
 
     explicit operator bool() const { return static_cast<bool>(service); }

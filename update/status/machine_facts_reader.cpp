@@ -97,18 +97,14 @@ EditionFacts ReadEditionFacts() {
 }
 
 bool MedicServiceExists(SC_HANDLE manager) {
-    ServiceHandle connected;
-    if (manager == nullptr) {
-        connected.Reset(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
-        manager = connected.Get();
-    }
+    const ServiceManagerConnection connection(manager);
     wchar_t name[256];
     DWORD cchName = ARRAYSIZE(name);
-    if (manager == nullptr) {
+    if (connection.Get() == nullptr) {
         return false;
     }
     const std::u16string medic = WidenAscii(kMedicServiceName);
-    return GetServiceDisplayNameW(manager, reinterpret_cast<LPCWSTR>(medic.c_str()), name, &cchName) != FALSE ||
+    return GetServiceDisplayNameW(connection.Get(), reinterpret_cast<LPCWSTR>(medic.c_str()), name, &cchName) != FALSE ||
            GetLastError() == ERROR_INSUFFICIENT_BUFFER;
 }
 
@@ -116,19 +112,15 @@ StatusReport ReadStatusReport(SC_HANDLE manager) {
     StatusReport report;
     // Where no connection can be made, each read tries its own and keeps
     // its own error.
-    ServiceHandle connected;
-    if (manager == nullptr) {
-        connected.Reset(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
-        manager = connected.Get();
-    }
-    const StatusReads reads = ReadAutoUpdateStatusReads(manager);
+    const ServiceManagerConnection connection(manager);
+    const StatusReads reads = ReadAutoUpdateStatusReads(connection.Get());
     report.on = reads.on;
     report.policyRead = reads.policy;
     report.policy = ReadPolicyFacts();
     report.controls = ReadControlFacts();
-    report.service = ReadServiceFacts(manager);
+    report.service = ReadServiceFacts(connection.Get());
     report.edition = ReadEditionFacts();
-    report.bMedicService = MedicServiceExists(manager);
+    report.bMedicService = MedicServiceExists(connection.Get());
     return report;
 }
 
