@@ -31,21 +31,24 @@ set(KESTRAVA_RELEASE_CHECK ${PROJECT_SOURCE_DIR}/tests/release/check_release_pro
 
 # The size budget of each shipped i686 program without its resources, in
 # KiB: written here and nowhere else; each is the program's size and the
-# small room up to the next whole KiB. Kestrava.exe (188 KiB: the window,
+# small room up to the next whole KiB. Kestrava.exe (189 KiB: the window,
 # the status with the System log's last start-type change of the service
 # for its tip, the guard's tip, the version check) and kestravac.exe
 # (147 KiB: the commands, the bounded controls' commands and status, the
 # detailed status, the history of both logs with its accounts looked up by
 # SID) carry the reading of the event logs, the edition and the Medic
-# service. KestravaGuard.exe (90 KiB) carries the change it makes, its
+# service. KestravaGuard.exe (91 KiB) carries the change it makes, its
 # back-off with the state it keeps and the policy sources it names as the
 # likely owner, the check of its own file's and folder's permissions and
 # the removal of its other privileges. All three link the one apply path,
 # which now also writes the bounded controls: about 14 KiB of each that the
-# window and the guard do not use, to be won back.
-set(KESTRAVA_SIZE_BUDGET_KIB_Kestrava 188)
+# window and the guard do not use, to be won back. The window and the guard
+# each took one KiB more (189, 91) when the status report came to ask the
+# service manager over one connection (about 250 bytes of code, which
+# crossed a 512-byte boundary of each program's file).
+set(KESTRAVA_SIZE_BUDGET_KIB_Kestrava 189)
 set(KESTRAVA_SIZE_BUDGET_KIB_kestravac 147)
-set(KESTRAVA_SIZE_BUDGET_KIB_KestravaGuard 90)
+set(KESTRAVA_SIZE_BUDGET_KIB_KestravaGuard 91)
 
 # Without python3 the checks are registered all the same, each running a
 # script that fails saying so: a missing check must show as a failure, not

@@ -18,11 +18,8 @@ using ServiceHandle = UniqueHandle<NullHandleTraits<SC_HANDLE, &CloseServiceHand
 // made; the error is then GetLastError()'s.
 class ServiceManagerConnection {
 public:
-    explicit ServiceManagerConnection(SC_HANDLE given) : m_given(given) {
-        if (m_given == nullptr) {
-            m_made.Reset(::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
-        }
-    }
+    explicit ServiceManagerConnection(SC_HANDLE given)
+        : m_given(given), m_made(given == nullptr ? ::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT) : nullptr) {}
 
     SC_HANDLE Get() const { return m_given != nullptr ? m_given : m_made.Get(); }
 
