@@ -18,6 +18,7 @@
 #include "update/status/machine_facts_reader.h"
 #include "update/sources/policy_sources_reader.h"
 #include "update/status/status_notes.h"
+#include "update/service/service_handle.h"
 #include "update/service/update_service.h"
 
 namespace kestrava::cli {
@@ -46,8 +47,11 @@ std::string ServiceReason(const ServiceFacts& service) {
 }
 
 int RunStatus(const Command& command, TextOut& out) {
-    StatusReport report = ReadStatusReport();
-    report.serviceHistory = ReadServiceHistory(kDefaultHistoryDays);
+    // One connection to the service manager for every read that asks it:
+    // each connection costs more than the questions asked over it.
+    const ServiceManagerConnection manager(nullptr);
+    StatusReport report = ReadStatusReport(manager.Get());
+    report.serviceHistory = ReadServiceHistory(kDefaultHistoryDays, {}, manager.Get());
     const std::vector<PolicySource> sources = ReadPolicySources();
     std::vector<StatusNote> notes = FindStatusNotes(report);
     for (StatusNote& note : FindPolicySourceNotes(sources, report.policy, report.controls)) {

@@ -10,9 +10,11 @@
 //            RedrawWindow to the answer of the WM_NULL after it.
 // The programs take turns start by start (one unmeasured start of each
 // first); the medians over the starts and their ratios to the first program
-// are printed.
+// are printed, and with three programs or more the start's ratio to the
+// second too (two baselines: a bare dialog, and one that makes the reads
+// the status needs).
 //
-//   outside_measure.exe [--starts N] [--settle MS] baseline.exe program.exe [more.exe ...]
+//   outside_measure.exe [--starts N] [--settle MS] baseline.exe [baseline2.exe] program.exe [more.exe ...]
 //
 // (inside tests/wine-session.sh; the commands in docs/developer-guide.md)
 #include <windows.h>
@@ -136,7 +138,8 @@ int main(int argc, char** argv) {
         }
     }
     if (all.size() < 2) {
-        std::fprintf(stderr, "usage: outside_measure.exe [--starts N] [--settle MS] baseline.exe program.exe [more.exe ...]\n");
+        std::fprintf(stderr, "usage: outside_measure.exe [--starts N] [--settle MS] baseline.exe [baseline2.exe] program.exe "
+                             "[more.exe ...]\n");
         return 2;
     }
     // The pointer in a corner, away from every control: no hover look, no tip.
@@ -158,12 +161,17 @@ int main(int argc, char** argv) {
     }
     const double baseStart = MedianOf(all[0].startMs);
     const double baseRepaint = MedianOf(all[0].repaintMs);
+    const bool secondBaseline = all.size() >= 3;
+    const double secondStart = MedianOf(all[1].startMs);
     std::printf("medians of %d starts, each program alone (outside measurement)\n", starts);
-    std::printf("%-40s %10s %10s %12s %12s\n", "program", "start ms", "/ first", "repaint ms", "/ first");
+    std::printf("%-40s %10s %10s %10s %12s %12s\n", "program", "start ms", "/ first", secondBaseline ? "/ second" : "",
+                "repaint ms", "/ first");
     for (const Series& series : all) {
         const double s = MedianOf(series.startMs);
         const double r = MedianOf(series.repaintMs);
-        std::printf("%-40s %10.1f %10.2f %12.2f %12.2f\n", series.program.c_str(), s, s / baseStart, r,
+        char toSecond[16] = "";
+        if (secondBaseline) std::snprintf(toSecond, sizeof toSecond, "%.2f", s / secondStart);
+        std::printf("%-40s %10.1f %10.2f %10s %12.2f %12.2f\n", series.program.c_str(), s, s / baseStart, toSecond, r,
                     r / baseRepaint);
     }
     return 0;

@@ -1,5 +1,6 @@
-// Start-up time of Kestrava against a bare dialog program of the same
-// template, in the same Wine prefix: from CreateProcess to the first painted
+// Start-up time of Kestrava against two baselines of the same template, in
+// the same Wine prefix: a bare dialog, and the job's limit (the bare dialog
+// that first makes the reads the status needs). From CreateProcess to the first painted
 // window on the screen, that is until the program's dialog is visible, a
 // synchronous repaint of what is still unpainted in it and its controls
 // (RedrawWindow with RDW_UPDATENOW, which waits for the program's thread to
@@ -8,18 +9,20 @@
 //
 // Kestrava is measured twice, with its version server (127.0.0.1 on the
 // port it was built for) absent, and with one that accepts the connection
-// and never answers. Runs of the three are interleaved; the median and the
-// best of each, and the ratios of the medians, are printed.
+// and never answers. Runs of the four are interleaved; the median and the
+// best of each, and the ratios of the medians to both baselines, are
+// printed.
 //
 //   startup_benchmark.exe [runs] [earlier.exe]
 //
-// (inside tests/wine-session.sh; the programs BareDialog.exe and
-// KestravaStartup.exe lie beside it). With earlier.exe, an earlier build of
+// (inside tests/wine-session.sh; the programs BareDialog.exe,
+// JobLimitDialog.exe and KestravaStartup.exe lie beside it). With earlier.exe, an earlier build of
 // KestravaStartup.exe, it is measured in the same rounds, so a change is
 // compared under the same load.
 #include <windows.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -89,6 +92,7 @@ int main(int argc, char** argv) {
 
     std::vector<Variant> variants = {
         {"bare dialog", BesideThisProgram("BareDialog.exe"), false, {}},
+        {"job's limit", BesideThisProgram("JobLimitDialog.exe"), false, {}},
         {"Kestrava, server absent", BesideThisProgram("KestravaStartup.exe"), false, {}},
         {"Kestrava, server silent", BesideThisProgram("KestravaStartup.exe"), true, {}},
     };
@@ -121,15 +125,18 @@ int main(int argc, char** argv) {
 
     std::printf("%-26s %10s %10s\n", "program", "median ms", "best ms");
     for (const Variant& v : variants) std::printf("%-26s %10.1f %10.1f\n", v.name, v.Median() * 1e3, v.Best() * 1e3);
-    const double bare = variants[0].Median();
-    std::printf("\nratios of the medians: server absent / bare %.2f, server silent / bare %.2f, "
-                "silent / absent %.2f (%d runs each)\n",
-                variants[1].Median() / bare, variants[2].Median() / bare, variants[2].Median() / variants[1].Median(),
-                runs);
-    if (variants.size() == 5) {
-        std::printf("earlier build: server absent / bare %.2f, server silent / bare %.2f\n",
-                    variants[3].Median() / bare, variants[4].Median() / bare);
+    // Kestrava's rows against each baseline: the bare dialog, then the job's
+    // limit, whose reads no program showing the status can leave out.
+    for (std::size_t base = 0; base < 2; ++base) {
+        const double baseline = variants[base].Median();
+        std::printf("%s / %s:", base == 0 ? "\nratios of the medians" : "ratios of the medians", variants[base].name);
+        for (std::size_t k = 2; k < variants.size(); ++k) {
+            std::printf("%s %s %.2f", k == 2 ? "" : ",", variants[k].name, variants[k].Median() / baseline);
+        }
+        std::printf("\n");
     }
+    std::printf("silent / absent %.2f; job's limit / bare dialog %.2f (%d runs each)\n",
+                variants[3].Median() / variants[2].Median(), variants[1].Median() / variants[0].Median(), runs);
     WSACleanup();
     return 0;
 }

@@ -6,6 +6,8 @@
 #include <optional>
 
 #include "tests/support/system_state.h"
+#include "update/eventlog/change_history_reader.h"
+#include "update/status/machine_facts_reader.h"
 
 namespace kestrava {
 namespace {
@@ -71,6 +73,38 @@ TEST_F(UpdateServiceTest, StopRequestToAStoppedServiceStillCountsAsSent) {
     ASSERT_TRUE(test::SetServiceStartType(SERVICE_DEMAND_START));
     EXPECT_EQ(ManageService(FALSE), TRUE);
     EXPECT_EQ(test::GetServiceStartType(), SERVICE_DISABLED);
+}
+
+// A status read asks several questions over the caller's one connection:
+// the answers must be those of reads that connect for themselves, and the
+// connection must still serve the next read afterwards.
+TEST_F(UpdateServiceTest, ReadsOverTheCallersConnectionAnswerAsTheirOwnAndLeaveItOpen) {
+    for (const DWORD startType : {DWORD{SERVICE_DEMAND_START}, DWORD{SERVICE_DISABLED}}) {
+        SCOPED_TRACE(startType);
+        ASSERT_TRUE(test::SetServiceStartType(startType));
+        const ServiceHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+        ASSERT_TRUE(manager);
+        BOOL bShared = kUntouched;
+        BOOL bOwn = kUntouched;
+        EXPECT_EQ(CheckService(bShared, manager.Get()), TRUE);
+        EXPECT_EQ(CheckService(bOwn), TRUE);
+        EXPECT_EQ(bShared, bOwn);
+
+        const StatusReport shared = ReadStatusReport(manager.Get());
+        const StatusReport own = ReadStatusReport();
+        EXPECT_EQ(shared.service.startType, std::optional<std::uint32_t>(startType));
+        EXPECT_EQ(shared.service.startType, own.service.startType);
+        EXPECT_EQ(shared.service.currentState, own.service.currentState);
+        EXPECT_EQ(shared.bMedicService, own.bMedicService);
+        EXPECT_EQ(shared.on, own.on);
+        {
+            const ServiceManagerConnection given(manager.Get());
+            EXPECT_EQ(given.Get(), manager.Get());
+        }
+        // Still open: the service's display name is asked over it.
+        EXPECT_EQ(UpdateServiceDisplayName(manager.Get()), UpdateServiceDisplayName());
+        EXPECT_FALSE(UpdateServiceDisplayName(manager.Get()).empty());
+    }
 }
 
 // The guard every service test stands on: what a test leaves behind must

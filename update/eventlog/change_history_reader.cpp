@@ -147,15 +147,15 @@ void ScanLog(const wchar_t* logName, LogScan& scan, ULONGLONG started, const Eve
 
 }  // namespace
 
-std::u16string UpdateServiceDisplayName() {
-    const ServiceHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
-    if (!manager) {
+std::u16string UpdateServiceDisplayName(SC_HANDLE manager) {
+    const ServiceManagerConnection connection(manager);
+    if (connection.Get() == nullptr) {
         return {};
     }
     const std::u16string serviceName = WidenAscii(kUpdateServiceName);
     wchar_t name[256];
     DWORD cchName = ARRAYSIZE(name);
-    if (!GetServiceDisplayNameW(manager.Get(), reinterpret_cast<LPCWSTR>(serviceName.c_str()), name, &cchName)) {
+    if (!GetServiceDisplayNameW(connection.Get(), reinterpret_cast<LPCWSTR>(serviceName.c_str()), name, &cchName)) {
         return {};
     }
     return std::u16string(reinterpret_cast<const char16_t*>(name), cchName);
@@ -165,11 +165,12 @@ namespace {
 
 // nLogs of the System and the Application log, in that order, keeping what
 // keep matches.
-ChangeHistory ReadHistory(std::uint32_t nDays, std::size_t nLogs, RecordKeeper keep, const EventLogFunctions& api) {
+ChangeHistory ReadHistory(std::uint32_t nDays, std::size_t nLogs, RecordKeeper keep, const EventLogFunctions& api,
+                          SC_HANDLE manager) {
     ChangeHistory history;
     history.nDays = nDays;
     const std::int64_t now = Now();
-    const std::u16string displayName = UpdateServiceDisplayName();
+    const std::u16string displayName = UpdateServiceDisplayName(manager);
     const wchar_t* const names[] = {L"System", L"Application"};
     const char* const asciiNames[] = {"System", "Application"};
     AccountNames accounts;
@@ -204,11 +205,11 @@ ChangeHistory ReadHistory(std::uint32_t nDays, std::size_t nLogs, RecordKeeper k
 }  // namespace
 
 ChangeHistory ReadChangeHistory(std::uint32_t nDays, const EventLogFunctions& api) {
-    return ReadHistory(nDays, 2, &KeepHistoryRecord, api);
+    return ReadHistory(nDays, 2, &KeepHistoryRecord, api, nullptr);
 }
 
-ChangeHistory ReadServiceHistory(std::uint32_t nDays, const EventLogFunctions& api) {
-    return ReadHistory(nDays, 1, &KeepServiceChange, api);
+ChangeHistory ReadServiceHistory(std::uint32_t nDays, const EventLogFunctions& api, SC_HANDLE manager) {
+    return ReadHistory(nDays, 1, &KeepServiceChange, api, manager);
 }
 
 }  // namespace kestrava

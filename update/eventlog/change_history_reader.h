@@ -31,11 +31,13 @@ struct EventLogFunctions {
 ChangeHistory ReadChangeHistory(std::uint32_t nDays, const EventLogFunctions& api = {});
 
 // The same of the System log and the service's start-type changes only:
-// what the status needs.
-ChangeHistory ReadServiceHistory(std::uint32_t nDays, const EventLogFunctions& api = {});
+// what the status needs. manager: a connection to the service manager to
+// ask the service's display name over, null to connect for it.
+ChangeHistory ReadServiceHistory(std::uint32_t nDays, const EventLogFunctions& api = {},
+                                 SC_HANDLE manager = nullptr);
 
 // The Windows Update service's display name as the service manager
-// reports it now; empty when it cannot be asked.
-std::u16string UpdateServiceDisplayName();
+// reports it now; empty when it cannot be asked. manager as above.
+std::u16string UpdateServiceDisplayName(SC_HANDLE manager = nullptr);
 
 }  // namespace kestrava

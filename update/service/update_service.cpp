@@ -10,10 +10,9 @@ namespace kestrava {
 
 static_assert(SERVICE_DISABLED == 4, "IsServiceStartTypeEnabled tests against 4");
 
-OpenedService OpenUpdateService(const char* caller, DWORD serviceAccess) {
-    OpenedService opened;
-    opened.manager.Reset(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
-    if (!opened.manager) {
+OpenedService OpenUpdateService(const char* caller, DWORD serviceAccess, SC_HANDLE manager) {
+    OpenedService opened{ServiceManagerConnection(manager), {}};
+    if (opened.manager.Get() == nullptr) {
         const DWORD dwError = GetLastError();
         KTRACE("%s - Failed to open service manager. Error = 0x%.8x", caller, static_cast<unsigned>(dwError));
         SetLastError(dwError);
@@ -24,7 +23,6 @@ OpenedService OpenUpdateService(const char* caller, DWORD serviceAccess) {
         const DWORD dwError = GetLastError();
         KTRACE("%s - Failed to open service %s. Error = 0x%.8x", caller, kUpdateServiceName,
                static_cast<unsigned>(dwError));
-        opened.manager.Reset();
         SetLastError(dwError);
     }
     return opened;
@@ -53,11 +51,11 @@ DWORD QueryServiceStartType(SC_HANDLE service, DWORD& dwStartType) {
     return ERROR_INSUFFICIENT_BUFFER;
 }
 
-BOOL CheckService(BOOL& bServiceEnabled) {
+BOOL CheckService(BOOL& bServiceEnabled, SC_HANDLE manager) {
     constexpr char kName[] = "CheckService";
     KTRACE("%s - Checking the Service %s.", kName, kUpdateServiceName);
 
-    const OpenedService opened = OpenUpdateService(kName, SERVICE_QUERY_CONFIG);
+    const OpenedService opened = OpenUpdateService(kName, SERVICE_QUERY_CONFIG, manager);
     if (!opened) {
         return FALSE;
     }

@@ -1,6 +1,8 @@
 // The Windows Update service "wuauserv" on the local machine: its start
 // type and a stop request. Each call opens the service control manager and
-// the service, does its one thing and closes both.
+// the service, does its one thing and closes both; the reads can be given
+// a connection to the manager instead, where several follow one another
+// (each connection is a round trip of its own, and a slow one under Wine).
 #pragma once
 
 #include <windows.h>
@@ -14,7 +16,7 @@ namespace kestrava {
 // The manager and the service opened in it. The service is declared after
 // the manager, so it is closed first.
 struct OpenedService {
-    ServiceHandle manager;
+    ServiceManagerConnection manager;
     ServiceHandle service;
 
     explicit operator bool() const { return static_cast<bool>(service); }
@@ -25,7 +27,9 @@ struct OpenedService {
 // of its own step (SERVICE_QUERY_CONFIG and SERVICE_QUERY_STATUS to read,
 // SERVICE_CHANGE_CONFIG or SERVICE_STOP to switch). On failure traces for
 // caller and returns false as a whole, with the last error of the failed open.
-OpenedService OpenUpdateService(const char* caller, DWORD serviceAccess);
+// manager: a connection to use (the caller's, not closed here); null to
+// connect here.
+OpenedService OpenUpdateService(const char* caller, DWORD serviceAccess, SC_HANDLE manager = nullptr);
 
 // The service's start type, the buffer sized from the first call's answer.
 // Returns ERROR_SUCCESS and sets dwStartType, or the error that stopped it.
@@ -33,8 +37,8 @@ DWORD QueryServiceStartType(SC_HANDLE service, DWORD& dwStartType);
 
 // Returns 1 and sets bServiceEnabled (1 unless the start type is
 // SERVICE_DISABLED) when the configuration was read; 0 with the flag left
-// alone otherwise.
-BOOL CheckService(BOOL& bServiceEnabled);
+// alone otherwise. manager as for OpenUpdateService.
+BOOL CheckService(BOOL& bServiceEnabled, SC_HANDLE manager = nullptr);
 
 // Sets the start type, changing nothing else. Returns ERROR_SUCCESS or the
 // error that stopped it.

@@ -10,7 +10,7 @@ BOOL ReadAutoUpdateStatus() {
     return ReadAutoUpdateStatusReads().on ? TRUE : FALSE;
 }
 
-StatusReads ReadAutoUpdateStatusReads() {
+StatusReads ReadAutoUpdateStatusReads(SC_HANDLE manager) {
     BOOL bPolicyOn = TRUE;
     StatusRead policyRead;
     if (GetRegistryValue(bPolicyOn)) {
@@ -20,7 +20,7 @@ StatusReads ReadAutoUpdateStatusReads() {
     StatusRead serviceRead;
     if (NeedsServiceCheck(policyRead)) {
         BOOL bServiceEnabled = TRUE;
-        if (CheckService(bServiceEnabled)) {
+        if (CheckService(bServiceEnabled, manager)) {
             serviceRead = bServiceEnabled != FALSE;
         }
     }

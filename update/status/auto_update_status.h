@@ -16,12 +16,13 @@ namespace kestrava {
 BOOL ReadAutoUpdateStatus();
 
 // The same, with the two reads the verdict rests on (service: nullopt also
-// when it was not asked).
+// when it was not asked); manager: a connection to the service manager to
+// ask it over, null to connect for this read.
 struct StatusReads {
     StatusRead policy;
     StatusRead service;
     bool on;
 };
-StatusReads ReadAutoUpdateStatusReads();
+StatusReads ReadAutoUpdateStatusReads(SC_HANDLE manager = nullptr);
 
 }  // namespace kestrava

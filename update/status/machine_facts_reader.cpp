@@ -37,10 +37,11 @@ PolicyFacts ReadPolicyFacts() {
     return facts;
 }
 
-ServiceFacts ReadServiceFacts() {
+ServiceFacts ReadServiceFacts(SC_HANDLE manager) {
     ServiceFacts facts;
     // Only what a user without administrator rights may ask for.
-    const OpenedService opened = OpenUpdateService("ReadServiceFacts", SERVICE_QUERY_CONFIG | SERVICE_QUERY_STATUS);
+    const OpenedService opened =
+        OpenUpdateService("ReadServiceFacts", SERVICE_QUERY_CONFIG | SERVICE_QUERY_STATUS, manager);
     if (!opened) {
         facts.dwError = GetLastError();
         facts.presence =
@@ -95,28 +96,31 @@ EditionFacts ReadEditionFacts() {
     return facts;
 }
 
-bool MedicServiceExists() {
-    const ServiceHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+bool MedicServiceExists(SC_HANDLE manager) {
+    const ServiceManagerConnection connection(manager);
     wchar_t name[256];
     DWORD cchName = ARRAYSIZE(name);
-    if (!manager) {
+    if (connection.Get() == nullptr) {
         return false;
     }
     const std::u16string medic = WidenAscii(kMedicServiceName);
-    return GetServiceDisplayNameW(manager.Get(), reinterpret_cast<LPCWSTR>(medic.c_str()), name, &cchName) != FALSE ||
+    return GetServiceDisplayNameW(connection.Get(), reinterpret_cast<LPCWSTR>(medic.c_str()), name, &cchName) != FALSE ||
            GetLastError() == ERROR_INSUFFICIENT_BUFFER;
 }
 
-StatusReport ReadStatusReport() {
+StatusReport ReadStatusReport(SC_HANDLE manager) {
     StatusReport report;
-    const StatusReads reads = ReadAutoUpdateStatusReads();
+    // Where no connection can be made, each read tries its own and keeps
+    // its own error.
+    const ServiceManagerConnection connection(manager);
+    const StatusReads reads = ReadAutoUpdateStatusReads(connection.Get());
     report.on = reads.on;
     report.policyRead = reads.policy;
     report.policy = ReadPolicyFacts();
     report.controls = ReadControlFacts();
-    report.service = ReadServiceFacts();
+    report.service = ReadServiceFacts(connection.Get());
     report.edition = ReadEditionFacts();
-    report.bMedicService = MedicServiceExists();
+    report.bMedicService = MedicServiceExists(connection.Get());
     return report;
 }
 
