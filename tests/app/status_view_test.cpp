@@ -46,7 +46,7 @@ TEST(StatusViewTest, InEffectTipNamesTheControlsAndWhatADisabledServiceCosts) {
 
     const std::string cost =
         "\r\nWhile the Windows Update service is disabled, the Microsoft Store and winget's store source cannot "
-        "download apps; a pause or a deferral holds updates back and keeps them working.";
+        "download apps; a pause or a deferral in Update settings holds updates back and keeps them working.";
     const struct {
         const char* name;
         bool bOn;

@@ -37,7 +37,7 @@ std::optional<PixelImage> CaptureStatusDisplay(const KestravaApp& app);
 // What the status tip adds while the Windows Update service is disabled.
 inline constexpr char kServiceDisabledTip[] =
     "\r\nWhile the Windows Update service is disabled, the Microsoft Store and winget's store source cannot "
-    "download apps; a pause or a deferral holds updates back and keeps them working.";
+    "download apps; a pause or a deferral in Update settings holds updates back and keeps them working.";
 
 // The tip that shows once the pointer rests on a control, read from the tip
 // window itself; the pointer first rests where no tip shows, and rests there

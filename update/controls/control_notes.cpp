@@ -70,7 +70,7 @@ std::string ServiceDisabledCostText(ServiceCostReader reader) {
                        "cannot download apps; ";
     text += reader == ServiceCostReader::CommandLine
                 ? "'kestravac pause' and 'kestravac defer' hold updates back and keep them working."
-                : "a pause or a deferral holds updates back and keeps them working.";
+                : "a pause or a deferral in Update settings holds updates back and keeps them working.";
     return text;
 }
 
