@@ -41,10 +41,10 @@ StatusReading ReadStatusForDisplay() {
         return *policy;
     };
     const ControlFacts controls = ReadControlFacts();
-    reading.strInEffectTip =
-        GetInEffectToolTip(reads.on,
-                           AnyControlSet(controls) ? StoredDword(policyFacts().Value(PolicyValue::AUOptions)) : std::nullopt,
-                           controls, serviceEnabled == false);
+    // AUOptions only names the behaviour in the controls' summary.
+    const std::optional<std::uint32_t> auOptions =
+        AnyControlSet(controls) ? StoredDword(policyFacts().Value(PolicyValue::AUOptions)) : std::nullopt;
+    reading.strInEffectTip = GetInEffectToolTip(reads.on, auOptions, controls, serviceEnabled == false);
     // Group Policy or an MDM policy that sets other values than the policy
     // key holds will not leave the status as shown (the window's switch
     // only: not the bounded controls).
