@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/ascii_text.h"
 #include "update/policy/auto_update_policy.h"
 
 namespace kestrava {
@@ -22,10 +23,6 @@ struct Utf16Text {
     char16_t At(std::size_t i) const { return static_cast<char16_t>(p[2 * i] | p[2 * i + 1] << 8); }
 };
 
-char16_t Lower(char16_t c) {
-    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
-}
-
 // Windows compares key paths, value names and the "**" prefixes without
 // regard to case; the names compared here are ASCII.
 bool StartsWithIgnoringCase(const Utf16Text& text, std::size_t from, const char* ascii, std::size_t length) {
@@ -33,7 +30,8 @@ bool StartsWithIgnoringCase(const Utf16Text& text, std::size_t from, const char*
         return false;
     }
     for (std::size_t i = 0; i < length; ++i) {
-        if (Lower(text.At(from + i)) != Lower(static_cast<char16_t>(static_cast<unsigned char>(ascii[i])))) {
+        const auto expected = static_cast<char16_t>(static_cast<unsigned char>(ascii[i]));
+        if (LowerAscii(text.At(from + i)) != LowerAscii(expected)) {
             return false;
         }
     }
