@@ -58,13 +58,9 @@ SettingsForm FormFromMachine(const ControlFacts& facts) {
     SettingsForm form;
 
     form.bPaused = facts.Value(V::PauseFeatureStart).bPresent || facts.Value(V::PauseQualityStart).bPresent;
-    // Both dates are written alike; the later end is when updates come.
-    std::optional<std::int64_t> start = state.featurePauseStart;
-    if (!start || (state.qualityPauseStart && *state.qualityPauseStart > *start)) {
-        start = state.qualityPauseStart;
-    }
     if (form.bPaused) {
-        form.pauseDays = start ? SignedText(PauseEndDay(*start) - facts.today) : std::string();
+        const std::optional<std::int64_t> end = PauseEndsOn(state);
+        form.pauseDays = end ? SignedText(*end - facts.today) : std::string();
     } else {
         form.pauseDays = DecimalText(kMaxPauseDays);
     }

@@ -7,7 +7,6 @@
 #include "common/text_append.h"
 #include "update/change/change_report.h"
 #include "update/controls/control_notes.h"
-#include "update/controls/pause_dates.h"
 #include "update/policy/auto_update_policy.h"
 #include "update/service/update_service_name.h"
 
@@ -245,23 +244,11 @@ std::string JsonPausedStatus(const StoredValue& value) {
     return name ? Quoted(name) : "null";
 }
 
-// The day updates come again: the later end of the two pauses.
-std::optional<std::int64_t> PauseUntil(const ControlsState& state) {
-    std::optional<std::int64_t> start = state.featurePauseStart;
-    if (!start || (state.qualityPauseStart && *state.qualityPauseStart > *start)) {
-        start = state.qualityPauseStart;
-    }
-    if (!start) {
-        return std::nullopt;
-    }
-    return PauseEndDay(*start);
-}
-
 std::string JsonControls(const ControlFacts& facts) {
     const ControlsState state = InterpretControls(facts);
     std::string json = "{\n";
     AppendParts(json, "    \"pause\": {\"feature_start\": ", JsonDay(state.featurePauseStart),
-                ", \"quality_start\": ", JsonDay(state.qualityPauseStart), ", \"until\": ", JsonDay(PauseUntil(state)),
+                ", \"quality_start\": ", JsonDay(state.qualityPauseStart), ", \"until\": ", JsonDay(PauseEndsOn(state)),
                 ", \"windows_reports\": {\"feature\": ", JsonPausedStatus(facts.pausedFeatureStatus),
                 ", \"quality\": ", JsonPausedStatus(facts.pausedQualityStatus), "}},\n");
     AppendParts(json, "    \"defer\": {\"feature_days\": ", JsonDays(state.featureDeferralDays), ", \"quality_days\": ",
@@ -286,7 +273,6 @@ std::string StatusSummaryLine(const StatusReport& report) {
     return UpdatesSummaryLine(report.on, StoredDword(report.policy.Value(PolicyValue::AUOptions)),
                               InterpretControls(report.controls), report.controls.today);
 }
-
 
 std::string DescribeValue(const StoredValue& value) {
     if (!value.bPresent) {

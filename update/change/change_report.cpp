@@ -4,7 +4,6 @@
 #include "common/fact_text.h"
 #include "common/text_append.h"
 #include "update/controls/control_notes.h"
-#include "update/controls/pause_dates.h"
 #include "update/policy/auto_update_policy.h"
 #include "update/sources/policy_sources.h"
 #include "update/status/status_notes.h"
@@ -100,16 +99,12 @@ std::string ControlsResultText(ControlAction action, const ControlFacts& after) 
     const ControlsState state = InterpretControls(after);
     switch (action) {
     case ControlAction::Pause: {
-        // Both dates are written alike; the later end is when updates come.
-        std::optional<std::int64_t> start = state.featurePauseStart;
-        if (!start || (state.qualityPauseStart && *state.qualityPauseStart > *start)) {
-            start = state.qualityPauseStart;
-        }
-        if (!start) {
+        const std::optional<std::int64_t> end = PauseEndsOn(state);
+        if (!end) {
             return "Updates paused.";
         }
         std::string text = "Updates paused until ";
-        AppendParts(text, CivilDateText(PauseEndDay(*start)), ".");
+        AppendParts(text, CivilDateText(*end), ".");
         return text;
     }
     case ControlAction::Resume:

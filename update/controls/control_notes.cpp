@@ -35,6 +35,17 @@ void AppendDays(std::string& text, std::uint32_t nDays) {
 
 }  // namespace
 
+std::optional<std::int64_t> PauseEndsOn(const ControlsState& state) {
+    std::optional<std::int64_t> start = state.featurePauseStart;
+    if (!start || (state.qualityPauseStart && *state.qualityPauseStart > *start)) {
+        start = state.qualityPauseStart;
+    }
+    if (!start) {
+        return std::nullopt;
+    }
+    return PauseEndDay(*start);
+}
+
 std::string DeferralText(const ControlsState& state) {
     std::string text;
     if (state.featureDeferralDays) {

@@ -19,6 +19,10 @@ namespace kestrava {
 std::string UpdatesSummaryLine(bool bUpdatesOn, std::optional<std::uint32_t> auOptions, const ControlsState& state,
                                std::int64_t today);
 
+// The day updates come again after a pause: the later end of the two
+// pauses (both are written alike); nullopt when neither is paused.
+std::optional<std::int64_t> PauseEndsOn(const ControlsState& state);
+
 // "feature updates deferred 365 days, quality updates 4 days"; empty when
 // nothing is deferred.
 std::string DeferralText(const ControlsState& state);
