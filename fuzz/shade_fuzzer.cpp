@@ -3,10 +3,12 @@
 //   - shade_small: bitmaps of at most 2^10 pixels, up to 160 wide (every
 //     vector width of the grain engines and their remainders), at tens of
 //     thousands of inputs a second;
-//   - shade_large (KESTRAVA_SHADE_FUZZ_LARGE): sizes up to 2^18 pixels
-//     (about a 515 x 509 window), and for a bitmap or a background one
-//     dimension at an extreme value while the other is at most 1, which
-//     exercises the size checks and their overflow edges.
+//   - shade_large (KESTRAVA_SHADE_FUZZ_LARGE): rows up to 1024 wide within
+//     2^14 pixels, and for a bitmap or a background, one size in sixteen,
+//     one dimension at an extreme value while the other is at most 1, which
+//     exercises the size checks and their overflow edges. The edges are in
+//     the dimensions, not in the pixel count: a larger area would only cost
+//     time (at 2^18 pixels the target ran about 500 inputs a second).
 // An input makes at most kMaxWholeBitmapOperations operations that visit a
 // whole bitmap, so that its cost follows its sizes, not its length.
 // Properties: what is created has the size asked for and a consistent
@@ -24,7 +26,7 @@
 namespace {
 
 #if defined(KESTRAVA_SHADE_FUZZ_LARGE)
-constexpr int kMaxPixels = 1 << 18;
+constexpr int kMaxPixels = 1 << 14;
 constexpr int kMaxWidth = 1024;
 constexpr bool kExtremeSizes = true;
 #else
@@ -40,7 +42,7 @@ int Kind(FuzzedDataProvider& in) {
 }
 
 void Size(FuzzedDataProvider& in, int& width, int& height, bool extremes = true) {
-    if (kExtremeSizes && extremes && in.ConsumeIntegralInRange<int>(0, 7) == 0) {
+    if (kExtremeSizes && extremes && in.ConsumeIntegralInRange<int>(0, 15) == 0) {
         constexpr int kExtremes[] = {INT_MIN, -1, 0, 1, 32767, 32768, 65536, INT_MAX};
         const int extreme = in.PickValueInArray(kExtremes);
         const int small = in.ConsumeIntegralInRange<int>(-1, 1);
