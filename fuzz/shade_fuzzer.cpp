@@ -35,6 +35,11 @@ constexpr int kMaxWidth = 160;
 constexpr bool kExtremeSizes = false;
 #endif
 constexpr int kMaxWholeBitmapOperations = 4;
+// A bitmap 2^31 - 1 pixels wide at 1 or 4 bits per pixel is valid and takes
+// up to a gigabyte, which costs most of a second under the sanitizers to
+// allocate (and two pass the fuzzer's memory limit): valid sizes above this
+// are not made. Sizes too large for a DIB are always asked for.
+constexpr std::int64_t kMaxMadeBytes = std::int64_t{64} << 20;
 
 int Kind(FuzzedDataProvider& in) {
     // Mostly the kinds there are (and their neighbours), sometimes anything.
@@ -71,11 +76,15 @@ ShadeColors Colors(FuzzedDataProvider& in) {
     return colors;
 }
 
+std::int64_t RowBytes(int width, int bitCount) {
+    return ((std::int64_t{width} * bitCount + 31) / 32) * 4;
+}
+
 void CheckLayout(const CPaletteBitmap& bitmap, int width, int height, int bitCount) {
     FUZZ_CHECK(bitmap.IsValid());
     FUZZ_CHECK(bitmap.GetWidth() == width && bitmap.GetHeight() == height);
     FUZZ_CHECK(bitmap.GetHeader().biBitCount == bitCount);
-    const std::int64_t rowBytes = ((std::int64_t{width} * bitCount + 31) / 32) * 4;
+    const std::int64_t rowBytes = RowBytes(width, bitCount);
     FUZZ_CHECK(bitmap.GetRowBytes() == rowBytes);
     FUZZ_CHECK(bitmap.GetHeader().biSizeImage == rowBytes * height);
 }
@@ -114,9 +123,21 @@ void BitmapOperations(FuzzedDataProvider& in, CPaletteBitmap& bitmap) {
     int height = 0;
     Size(in, width, height);
     const auto bitCount = in.ConsumeIntegral<std::uint16_t>();
+    const int normalised = bitCount <= 1 ? 1 : bitCount <= 4 ? 4 : bitCount <= 8 ? 8 : 24;
+    // The DIB's fields: a signed 32-bit row length and an unsigned 32-bit
+    // total (header, palette of up to 256 entries, pixels).
+    const std::int64_t rowBytes = RowBytes(width, normalised);
+    const std::int64_t totalBytes = 40 + 4 * (normalised <= 8 ? std::int64_t{1} << normalised : 0) +
+                                    rowBytes * (height > 0 ? height : 0);
+    const bool bFits = width >= 0 && height >= 0 && rowBytes <= INT_MAX && totalBytes <= UINT_MAX;
+    if (bFits && totalBytes > kMaxMadeBytes) {
+        return;
+    }
     if (bitmap.Create(width, height, bitCount) != nullptr) {
-        const int normalised = bitCount <= 1 ? 1 : bitCount <= 4 ? 4 : bitCount <= 8 ? 8 : 24;
         CheckLayout(bitmap, width, height, normalised);
+    } else {
+        // Refused only for a size that does not fit.
+        FUZZ_CHECK(!bFits);
     }
     CPaletteBitmap copy;
     int nWholeBitmap = 0;
