@@ -24,7 +24,8 @@ class CMorvaneDlg : public kestrava::ShadedDialog {
 public:
     enum { IDD = IDD_KESTRAVA_DIALOG };
 
-    CMorvaneDlg();
+    // The window opens with this reading of the status.
+    explicit CMorvaneDlg(kestrava::StatusReading firstReading);
     ~CMorvaneDlg() override;
 
     // Status and apply sequence.
@@ -90,9 +91,7 @@ private:
     void OnStatusCause();
     std::string StatusTipText() const;
 
-    // Begun when the window object is made: the window opens with this
-    // reading.
-    kestrava::StatusReadAhead m_StatusReadAhead;
+    kestrava::StatusReading m_FirstReading;
 
     kestrava::Font m_LinkFont;
     kestrava::Font m_NoticeFont;

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <utility>
 
 #include "app/morvane_dlg.h"
 #include "app/settings_dlg.h"
@@ -13,12 +14,12 @@
 
 namespace kestrava::test {
 
-// Runs a DialogClass modally; `look` runs on it once a dialog of that
-// caption on this thread is ready, then it is closed. Returns DoModal's
-// result.
-template <typename DialogClass>
+// Runs a DialogClass, made with args, modally; `look` runs on it once a
+// dialog of that caption on this thread is ready, then it is closed.
+// Returns DoModal's result.
+template <typename DialogClass, typename... Args>
 INT_PTR RunDialog(const char* caption, const std::function<bool(HWND)>& ready,
-                  const std::function<void(HWND)>& look) {
+                  const std::function<void(HWND)>& look, Args&&... args) {
     struct Run {
         const char* caption;
         const std::function<bool(HWND)>* ready;
@@ -37,14 +38,15 @@ INT_PTR RunDialog(const char* caption, const std::function<bool(HWND)>& ready,
         (*s_run->look)(dialog);
         ::PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
     });
-    DialogClass dialog;
+    DialogClass dialog(std::forward<Args>(args)...);
     const INT_PTR result = dialog.DoModal();
     ::KillTimer(nullptr, timer);
     return result;
 }
 
 inline INT_PTR RunMainDialog(const std::function<void(HWND)>& look) {
-    return RunDialog<CMorvaneDlg>(KESTRAVA_DIALOG_CAPTION, [](HWND) { return true; }, look);
+    return RunDialog<CMorvaneDlg>(KESTRAVA_DIALOG_CAPTION, [](HWND) { return true; }, look,
+                                  kestrava::ReadStatusForDisplay());
 }
 
 // Once it shows what the machine holds: Apply then takes input.
