@@ -8,11 +8,7 @@ CMorvaneApp theApp;
 CMorvaneApp::CMorvaneApp() : Application(kestrava::kMessageCaption) {}
 
 BOOL CMorvaneApp::InitInstance() {
-    // The status first, on this thread, before anything opens the display:
-    // read on a thread of its own while the window was being made, the
-    // service manager's connection and the making slowed each other down by
-    // more than the read costs here.
-    CMorvaneDlg dlg(kestrava::ReadStatusForDisplay());
+    CMorvaneDlg dlg;
     m_pMainWnd = &dlg;
     dlg.DoModal();
     m_pMainWnd = nullptr;

@@ -1,10 +1,9 @@
 #include "app/morvane_dlg.h"
 
-#include <utility>
-
 #include "app/product_pages.h"
 #include "common/trace.h"
 #include "framework/application.h"
+#include "framework/dpi.h"
 #include "framework/shell_open.h"
 #include "kestrava_settings.h"
 #include "app/status_cause.h"
@@ -36,15 +35,21 @@ constexpr const char* kUpdateBehaviours[] = {
 
 }  // namespace
 
-CMorvaneDlg::CMorvaneDlg(kestrava::StatusReading firstReading)
+CMorvaneDlg::CMorvaneDlg()
     : kestrava::ShadedDialog(IDD, SHADE_BEVEL,
                              {IDC_DESCRIPTION, IDC_UPDATES_LABEL, IDC_OPTIONS_LABEL, IDC_HELP_TEXT}),
-      m_FirstReading(std::move(firstReading)),
       m_hAppIcon(::LoadIconA(kestrava::Application::ResourceInstance(), MAKEINTRESOURCEA(IDR_MAINFRAME))),
       m_bInitialized(FALSE),
       m_bResizing(FALSE),
       m_nBannerWidth(0),
-      m_nBannerHeight(0) {}
+      m_nBannerHeight(0) {
+    // Begun once the display is open (the buttons above took its DPI; asked
+    // here so as not to depend on them): begun together, the read's first
+    // connection to the service manager and the opening of the display slow
+    // each other down, and the window comes later.
+    kestrava::SystemDpi();
+    m_StatusReadAhead.Begin();
+}
 
 CMorvaneDlg::~CMorvaneDlg() {
     // Normally done when the window goes; never leave the channel open to a
@@ -86,8 +91,9 @@ BOOL CMorvaneDlg::OnInitDialog() {
 
     m_NoRestartCheck.SetCheck(BST_CHECKED);
 
-    // Showing the status checks the radio button of the change it offers.
-    ShowStatusReading(m_FirstReading);
+    // The status read begun when this object was made; showing it checks
+    // the radio button of the change it offers.
+    ShowStatusReading(m_StatusReadAhead.Take());
 
     FitBannerToWidth();
     ScheduleBackgroundReads();

@@ -24,8 +24,7 @@ class CMorvaneDlg : public kestrava::ShadedDialog {
 public:
     enum { IDD = IDD_KESTRAVA_DIALOG };
 
-    // The window opens with this reading of the status.
-    explicit CMorvaneDlg(kestrava::StatusReading firstReading);
+    CMorvaneDlg();
     ~CMorvaneDlg() override;
 
     // Status and apply sequence.
@@ -91,7 +90,9 @@ private:
     void OnStatusCause();
     std::string StatusTipText() const;
 
-    kestrava::StatusReading m_FirstReading;
+    // Begun when the window object is made: the window opens with this
+    // reading.
+    kestrava::StatusReadAhead m_StatusReadAhead;
 
     kestrava::Font m_LinkFont;
     kestrava::Font m_NoticeFont;

@@ -1,5 +1,7 @@
 #include "app/status_reading.h"
 
+#include <process.h>
+
 #include <optional>
 #include <vector>
 
@@ -62,6 +64,36 @@ std::string ReadGuardTip(const PolicyFacts* policy) {
         return {};
     }
     return GetGuardToolTip(true, PolicyTurnsUpdatesOff(policy != nullptr ? *policy : ReadPolicyFacts()));
+}
+
+void StatusReadAhead::Begin() {
+    if (m_hThread != nullptr) {
+        return;
+    }
+    // _beginthreadex: the read uses the C runtime.
+    m_hThread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &Run, this, 0, nullptr));
+}
+
+StatusReadAhead::~StatusReadAhead() {
+    if (m_hThread != nullptr) {
+        ::WaitForSingleObject(m_hThread, INFINITE);
+        ::CloseHandle(m_hThread);
+    }
+}
+
+unsigned __stdcall StatusReadAhead::Run(void* param) {
+    static_cast<StatusReadAhead*>(param)->m_Reading = ReadStatusForDisplay();
+    return 0;
+}
+
+StatusReading StatusReadAhead::Take() {
+    if (m_hThread == nullptr) {
+        return ReadStatusForDisplay();
+    }
+    ::WaitForSingleObject(m_hThread, INFINITE);
+    ::CloseHandle(m_hThread);
+    m_hThread = nullptr;
+    return m_Reading;
 }
 
 }  // namespace kestrava

@@ -1,4 +1,7 @@
-// The status the main window shows, read from the machine.
+// The status the main window shows, read from the machine; and the same
+// read begun on a thread of its own as the program starts, so that the
+// service manager's connection (the slowest part of the start) runs while
+// the window is being made.
 #pragma once
 
 #include <windows.h>
@@ -28,5 +31,23 @@ StatusReading ReadStatusForDisplay();
 // as just read by a change; null: read here, only when the guard runs.
 std::string ReadGuardTip(const PolicyFacts* policy);
 
+// Begin() starts the read; Take() waits for it. Where it was not begun or
+// no thread could be started, Take() reads on the calling thread.
+class StatusReadAhead {
+public:
+    StatusReadAhead() = default;
+    ~StatusReadAhead();
+    StatusReadAhead(const StatusReadAhead&) = delete;
+    StatusReadAhead& operator=(const StatusReadAhead&) = delete;
+
+    void Begin();
+    StatusReading Take();
+
+private:
+    static unsigned __stdcall Run(void* param);
+
+    HANDLE m_hThread = nullptr;
+    StatusReading m_Reading;
+};
 
 }  // namespace kestrava

@@ -6,7 +6,6 @@
 #include <windows.h>
 
 #include <functional>
-#include <utility>
 
 #include "app/morvane_dlg.h"
 #include "app/settings_dlg.h"
@@ -14,12 +13,12 @@
 
 namespace kestrava::test {
 
-// Runs a DialogClass, made with args, modally; `look` runs on it once a
-// dialog of that caption on this thread is ready, then it is closed.
-// Returns DoModal's result.
-template <typename DialogClass, typename... Args>
+// Runs a DialogClass modally; `look` runs on it once a dialog of that
+// caption on this thread is ready, then it is closed. Returns DoModal's
+// result.
+template <typename DialogClass>
 INT_PTR RunDialog(const char* caption, const std::function<bool(HWND)>& ready,
-                  const std::function<void(HWND)>& look, Args&&... args) {
+                  const std::function<void(HWND)>& look) {
     struct Run {
         const char* caption;
         const std::function<bool(HWND)>* ready;
@@ -38,15 +37,14 @@ INT_PTR RunDialog(const char* caption, const std::function<bool(HWND)>& ready,
         (*s_run->look)(dialog);
         ::PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
     });
-    DialogClass dialog(std::forward<Args>(args)...);
+    DialogClass dialog;
     const INT_PTR result = dialog.DoModal();
     ::KillTimer(nullptr, timer);
     return result;
 }
 
 inline INT_PTR RunMainDialog(const std::function<void(HWND)>& look) {
-    return RunDialog<CMorvaneDlg>(KESTRAVA_DIALOG_CAPTION, [](HWND) { return true; }, look,
-                                  kestrava::ReadStatusForDisplay());
+    return RunDialog<CMorvaneDlg>(KESTRAVA_DIALOG_CAPTION, [](HWND) { return true; }, look);
 }
 
 // Once it shows what the machine holds: Apply then takes input.
