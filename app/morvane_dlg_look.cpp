@@ -88,13 +88,13 @@ void CMorvaneDlg::SetUpLinks() {
 }
 
 void CMorvaneDlg::SetUpShadeButtons() {
-    constexpr COLORREF kTextColor = RGB(0, 0, 0);
-    constexpr COLORREF kHoverTextColor = RGB(255, 0, 0);
+    using kestrava::kShadeButtonHoverTextColor;
+    using kestrava::kShadeButtonTextColor;
 
     m_ActionButton.SetTextFont("MS Shell Dlg", 12, FW_SEMIBOLD, FALSE, FALSE);
     m_ActionButton.SetToolTipText("Enable Automatic Updates on your System", "");
     m_ActionButton.BuildShadeBitmaps();
-    m_ActionButton.SetTextColors(kTextColor, kHoverTextColor);
+    m_ActionButton.SetTextColors(kShadeButtonTextColor, kShadeButtonHoverTextColor);
     // No disabled icon: a disabled action button greys its normal icon.
     m_ActionButton.SetIcon(IDI_ACTION, BS_LEFT, 0, IDI_ACTION_HOVER, 2);
 
@@ -102,11 +102,11 @@ void CMorvaneDlg::SetUpShadeButtons() {
     // then, the icons (loading them here as well would load two twice).
     m_StatusButton.SetToolTipText("Current AutoUpdate Status", "");
     m_StatusButton.BuildShadeBitmaps();
-    m_StatusButton.SetTextColors(kTextColor, kHoverTextColor);
+    m_StatusButton.SetTextColors(kShadeButtonTextColor, kShadeButtonHoverTextColor);
 
     m_HelpButton.SetToolTipText("Get more help on Disabling Automatic Updates on your system", "");
     m_HelpButton.BuildShadeBitmaps();
-    m_HelpButton.SetTextColors(kTextColor, kHoverTextColor);
+    m_HelpButton.SetTextColors(kShadeButtonTextColor, kShadeButtonHoverTextColor);
     m_HelpButton.SetIcon(IDI_HELP, BS_CENTER, IDI_HELP, IDI_HELP_HOVER, 4);
 
     // The close button (1024) stays a plain shade button: no looks, icon or tip.

@@ -16,9 +16,6 @@ namespace {
 // finishes, as the main window's apply does; the dialog is frozen meanwhile.
 constexpr std::uint32_t kApplyWaitSeconds = 5;
 
-constexpr COLORREF kTextColor = RGB(0, 0, 0);
-constexpr COLORREF kHoverTextColor = RGB(255, 0, 0);
-
 constexpr char kReadingText[] = "Reading what this machine holds...";
 
 // The entries take no more characters than their largest value has.
@@ -99,7 +96,7 @@ void CSettingsDlg::SetUpButtons() {
         setUp.button.SetTextFont("MS Shell Dlg", 12, setUp.weight, FALSE, FALSE);
         setUp.button.SetToolTipText(setUp.tip, setUp.checkedTip);
         setUp.button.BuildShadeBitmaps();
-        setUp.button.SetTextColors(kTextColor, kHoverTextColor);
+        setUp.button.SetTextColors(kestrava::kShadeButtonTextColor, kestrava::kShadeButtonHoverTextColor);
     }
 }
 

@@ -11,6 +11,10 @@
 
 namespace kestrava {
 
+// The shade buttons' captions on these dialogs: black, red under the pointer.
+inline constexpr COLORREF kShadeButtonTextColor = RGB(0, 0, 0);
+inline constexpr COLORREF kShadeButtonHoverTextColor = RGB(255, 0, 0);
+
 class ShadedDialog : public Dialog {
 protected:
     // templateId: the dialog resource; shadeKind: the background pattern;
