@@ -5,20 +5,10 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include "bench/wine/bare_dialog_proc.h"
 #include "res/resource.h"
 
-namespace {
-
-INT_PTR CALLBACK BareDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
-    if (message == WM_INITDIALOG) return TRUE;
-    if (message == WM_COMMAND && (LOWORD(wParam) == IDCANCEL || LOWORD(wParam) == IDOK)) {
-        EndDialog(dialog, 0);
-        return TRUE;
-    }
-    return FALSE;
-}
-
-}  // namespace
+using kestrava::bench::BareDialogProc;
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     InitCommonControls();
